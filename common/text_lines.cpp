@@ -9,20 +9,22 @@ namespace pellion {
 std::vector<std::u16string> utf8Lines(std::string_view fileText)
 {
     std::u16string text = toUtf16(fileText);
-    if (!text.empty() && text.front() == u'\uFEFF')
-        text.erase(0, 1);
+    // Every leading byte-order mark goes: a file that got a second one (an
+    // editor adding its own) would otherwise carry it into its first line.
+    const size_t start = text.find_first_not_of(u'\uFEFF');
+    text.erase(0, start == std::u16string::npos ? text.size() : start);
     std::vector<std::u16string> lines;
-    size_t start = 0;
+    size_t lineStart = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'\r' || text[i] == u'\n') {
-            lines.push_back(text.substr(start, i - start));
+            lines.push_back(text.substr(lineStart, i - lineStart));
             if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
-            start = i + 1;
+            lineStart = i + 1;
         }
     }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
+    if (lineStart < text.size())
+        lines.push_back(text.substr(lineStart));
     return lines;
 }
 

@@ -9,6 +9,8 @@
 #include "letter_case.h"
 #include "text.h"
 #ifdef _WIN32
+#include <windows.h>
+
 #include "wide.h"
 #endif
 
@@ -127,15 +129,36 @@ std::unique_ptr<InputFile> NativeFileSystem::openForReading(std::u16string_view 
     return std::make_unique<NativeInputFile>(std::move(stream), static_cast<uint64_t>(size));
 }
 
+// The new content goes to a temporary file beside the target, which then
+// replaces the target in one step: a failure at any point (a full disk, a
+// lost network share, the process ending) leaves the old file whole, and the
+// temporary file does not stay behind.
 bool NativeFileSystem::writeFile(std::u16string_view path, std::span<const std::string_view> pieces)
 {
-    std::ofstream stream(nativePath(path), std::ios::binary | std::ios::trunc);
-    if (!stream)
+    const std::u16string temporary = std::u16string(path) + u".~new";
+    const fs::path target = nativePath(path);
+    const fs::path fresh = nativePath(temporary);
+    std::error_code error;
+    if (fs::is_directory(target, error))
         return false;
-    for (const auto piece : pieces)
-        stream.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    stream.close();
-    return !stream.fail();
+    bool written = false;
+    {
+        std::ofstream stream(fresh, std::ios::binary | std::ios::trunc);
+        if (stream) {
+            for (const auto piece : pieces)
+                stream.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            stream.close();
+            written = !stream.fail();
+        }
+    }
+#ifdef _WIN32
+    const bool replaced = written && MoveFileExW(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    const bool replaced = written && (fs::rename(fresh, target, error), !error);
+#endif
+    if (!replaced)
+        fs::remove(fresh, error);
+    return replaced;
 }
 
 // Copied through the streams rather than std::filesystem::copy_file, whose

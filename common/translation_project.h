@@ -55,7 +55,8 @@ public:
     // Nothing when the path is not a file that can be opened.
     virtual std::unique_ptr<InputFile> openForReading(std::u16string_view path) = 0;
     // Creates the file anew (replacing an existing one) with the pieces one
-    // after the other; false when any part of that fails.
+    // after the other; false when any part of that fails, and then an
+    // existing file keeps its old content.
     virtual bool writeFile(std::u16string_view path, std::span<const std::string_view> pieces) = 0;
     // Copies a file, replacing the target; false on failure.
     virtual bool copyFile(std::u16string_view from, std::u16string_view to) = 0;

@@ -47,7 +47,9 @@ std::optional<std::u16string> CommandExtensions::selectLanguage(ScriptEnvironmen
     SetupLanguageUi& ui = *services_.languageUi;
     LanguageSelectionInputs inputs;
     inputs.supportDir = environment.settings.supportDir;
-    inputs.title = environment.identity.title;
+    // The translation project is named by the package's title: an
+    // "instance.dat" renames the instance, not the files the setup carries.
+    inputs.title = environment.package.title;
     inputs.selectionFlag = environment.package.languageSelection;
     inputs.defaultLanguage = environment.package.defaultLanguage;
     inputs.maintenance = isTrue(environment.variables.GetVariable(u"MAINTENANCE"));
@@ -70,7 +72,7 @@ void CommandExtensions::refreshBeforeStatement(ScriptEnvironment& environment)
     if (language.empty() || language == services_.translations.language)
         return;
     services_.translations = TranslationTables::load(services_.files, environment.settings.supportDir,
-                                                     environment.identity.title, language);
+                                                     environment.package.title, language);
     // The engine's own texts follow when the setup brings them for this language.
     if (const auto messages = readWholeFile(services_.files,
                                             environment.settings.supportDir + u"shared.translations." + language))

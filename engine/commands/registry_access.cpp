@@ -66,6 +66,11 @@ RegistryTarget splitRegistryTarget(std::u16string_view parameter)
     return {std::u16string(parameter.substr(0, bar)), std::u16string(parameter.substr(bar + 1))};
 }
 
+bool namesKeyBelowRoot(std::u16string_view keyPath)
+{
+    return keyPath.find_first_not_of(u'\\') != std::u16string_view::npos;
+}
+
 std::u16string networkComputer(std::u16string_view computer)
 {
     if (computer.empty() || computer.starts_with(u"\\\\"))

@@ -63,6 +63,11 @@ struct RegistryTarget {
 };
 RegistryTarget splitRegistryTarget(std::u16string_view parameter);
 
+// A key path that names a key below the root: not empty and not made of
+// separators alone. Deleting anything with such a path would reach the whole
+// hive, so the deletions refuse it.
+bool namesKeyBelowRoot(std::u16string_view keyPath);
+
 // An expanded computer name as the connection wants it: "\\" in front unless
 // it is empty or already starts so.
 std::u16string networkComputer(std::u16string_view computer);

@@ -82,9 +82,14 @@ void deleteRegistry(Statement& st, CommandServices& services, RegistryAccess& re
     const auto key = st.pathExpanded(2);
     const auto value = st.pathExpanded(3);
     const auto wholeKey = st.flag(4);
-    // A code without a root key names nothing to delete.
+    // A code without a root key names nothing to delete. An empty key path
+    // (a failed "Read Registry" stores one) would name the hive itself.
     if (!root)
         return;
+    if (!namesKeyBelowRoot(key)) {
+        st.environment().trace.line(u"Delete Registry: no key path, nothing deleted");
+        return;
+    }
     const bool remoteHive = *root == 0x80000002 || *root == 0x80000003;
     const RegistryPlace place{*root, remoteHive ? networkComputer(st.variables().ExpandText(target.computer)) : u"",
                               key, viewFlag(st, services)};

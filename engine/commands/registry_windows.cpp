@@ -91,8 +91,11 @@ public:
         return found;
     }
 
+    // Both deletions refuse a path that names the hive itself, whoever calls them.
     void deleteKey(const RegistryPlace& place) override
     {
+        if (!namesKeyBelowRoot(place.key))
+            return;
         const auto base = connect(place);
         if (!base)
             return;
@@ -103,6 +106,8 @@ public:
 
     void deleteValue(const RegistryPlace& place, std::u16string_view value) override
     {
+        if (!namesKeyBelowRoot(place.key))
+            return;
         const auto base = connect(place);
         if (!base)
             return;

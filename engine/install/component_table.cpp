@@ -171,7 +171,7 @@ int64_t ComponentTable::ComponentSize(std::u16string_view name) const
     return parseInt64(sizes[*line]).value_or(0);
 }
 
-int64_t ComponentTable::SelectionSize() const
+int64_t ComponentTable::SelectedSize() const
 {
     // Sizes come from the script, so the sum is kept in unsigned arithmetic
     // to wrap instead of overflowing on absurd values.
@@ -180,8 +180,12 @@ int64_t ComponentTable::SelectionSize() const
         if (i < states.size() && componentStateSelected(states[i]) && !contains(deleted, names[i]))
             total += static_cast<uint64_t>(ComponentSize(names[i]));
     }
-    total -= static_cast<uint64_t>(installedSelectionSize);
     return static_cast<int64_t>(total);
+}
+
+int64_t ComponentTable::SelectionSize() const
+{
+    return static_cast<int64_t>(static_cast<uint64_t>(SelectedSize()) - static_cast<uint64_t>(installedSelectionSize));
 }
 
 bool ComponentTable::IsFixed(std::u16string_view name) const

@@ -54,6 +54,10 @@ public:
     // installed instance had selected; negative when installed components
     // were deselected.
     int64_t SelectionSize() const;
+    // The sizes of the effectively selected components alone: what an
+    // installed instance with this selection took. Sums wrap, like the one
+    // above, instead of overflowing on absurd sizes.
+    int64_t SelectedSize() const;
     // The name or one of its ancestors ("A" for "A\B") is in the set.
     bool IsFixed(std::u16string_view name) const;
     bool IsHidden(std::u16string_view name) const;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/folder_tree.h"
 #include "common/letter_case.h"
 #include "engine/script/predefined_variables.h"
 #include "engine/script/script_environment.h"
@@ -66,18 +67,6 @@ void readIdentityFile(InstanceContext& context)
         identity.title = *lines.title;
 }
 
-// The selected, not deleted components' sizes: what the installed instance took.
-int64_t installedSize(const ComponentTable& components)
-{
-    int64_t total = 0;
-    for (size_t i = 0; i < components.names.size(); ++i)
-        if (i < components.states.size() && componentStateSelected(components.states[i])
-            && std::none_of(components.deleted.begin(), components.deleted.end(),
-                            [&](const std::u16string& name) { return equalsNoCase(name, components.names[i]); }))
-            total += components.ComponentSize(components.names[i]);
-    return total;
-}
-
 void loadCompanions(InstanceContext& context, const std::u16string& folder)
 {
     const std::u16string& exeBase = context.environment.settings.exeBase;
@@ -135,13 +124,13 @@ OldData findOldData(FileSystem& files, const std::u16string& folder)
     return old;
 }
 
-// Every missing level of the folder, created from the top down; the folders
-// created, or nothing when a level cannot be created (those made so far are
-// removed again).
+// Every missing level of the folder below its root (a drive, a share, the
+// "\\?\" forms), created from the top down; the folders created, or nothing
+// when a level cannot be created (those made so far are removed again).
 std::optional<std::vector<std::u16string>> createFolderLevels(InstanceContext& context, const std::u16string& folder)
 {
     std::vector<std::u16string> created;
-    for (size_t i = 0; i < folder.size(); ++i) {
+    for (size_t i = fileSystemRootLength(folder); i < folder.size(); ++i) {
         if (!isPathSeparator(folder[i]))
             continue;
         const std::u16string level = folder.substr(0, i + 1);
@@ -215,13 +204,16 @@ void Bootstrap(InstanceContext& context)
     const std::u16string targetDir = defaultTargetDir(environment);
     environment.bootstrapTargetDir = targetDir;
 
-    // 3. The engine's cached copy.
-    const std::u16string defaultCache = CacheRoot(context.site(), allUsersDefault) + identity.revisionCode + u"\\";
-    set(u"UNINSTALLLINK", defaultCache + engineFileName(environment));
+    // 3. The engine's cached copy; none without a usable cache name, whose
+    // folder would be the cache root itself.
+    const bool cacheUsable = usableCacheName(identity.revisionCode);
+    const std::u16string defaultCache
+        = cacheUsable ? CacheRoot(context.site(), allUsersDefault) + identity.revisionCode + u"\\" : u"";
+    set(u"UNINSTALLLINK", cacheUsable ? defaultCache + engineFileName(environment) : u"");
     set(u"ENGINECACHE", defaultCache);
 
     // 4. Media folder.
-    if (environment.package.mediaMode == 2)
+    if (environment.package.mediaMode == 2 && cacheUsable)
         settings.mediaDir = defaultCache;
     set(u"DATADIR", settings.mediaDir);
 
@@ -243,13 +235,17 @@ void Bootstrap(InstanceContext& context)
     components.installedSelectionSize = 0;
     const std::u16string cacheFolder = context.instanceCacheFolder(identity.revisionCode);
     environment.productCacheFolder = cacheFolder;
-    const std::u16string dataFile = cacheFolder + settings.exeBase + u".dat";
+    // Without a cache folder there is no data file (an empty folder would make
+    // the name relative to the current folder).
+    const std::u16string dataFile = cacheFolder.empty() ? u"" : cacheFolder + settings.exeBase + u".dat";
 
     if (isTrue(variables.GetVariable(u"MAINTENANCE"))) {
         // 8. Maintenance: the installed instance's selection.
-        ReadInstanceData(context, dataFile, false, false);
-        components.installedSelectionSize = installedSize(components);
-        loadCompanions(context, cacheFolder);
+        if (!dataFile.empty()) {
+            ReadInstanceData(context, dataFile, false, false);
+            components.installedSelectionSize = components.SelectedSize();
+            loadCompanions(context, cacheFolder);
+        }
     } else {
         // 9. First installation or upgrade.
         components.ClearComponents();
@@ -258,7 +254,8 @@ void Bootstrap(InstanceContext& context)
         set(u"TARGETDIR", targetDir);
         set(u"STARTMENU", identity.title);
         set(u"ALLUSERS", truthText(allUsersDefault));
-        ReadInstanceData(context, dataFile, false, false);
+        if (!dataFile.empty())
+            ReadInstanceData(context, dataFile, false, false);
     }
 
     // 10. and 11. An earlier installation of the product.
@@ -342,10 +339,17 @@ void ReadPatchIdentity(InstanceContext& context)
     identity.revisionCode = cacheName;
     context.state.patchCacheName = cacheName;
     const std::u16string folder = context.instanceCacheFolder(cacheName);
-    ComponentTable& components = context.components;
-    ReadInstanceData(context, folder + environment.settings.exeBase + u".dat", false, false);
-    components.installedSelectionSize += installedSize(components);
-    loadCompanions(context, folder);
+    if (!folder.empty()) {
+        // The patch's own revision has no cache folder: the installed one
+        // holds what the run reads from now on (its setup language first).
+        environment.productCacheFolder = folder;
+        ComponentTable& components = context.components;
+        ReadInstanceData(context, folder + environment.settings.exeBase + u".dat", false, false);
+        // Wrapping, as every sum of script-given sizes.
+        components.installedSelectionSize = static_cast<int64_t>(
+            static_cast<uint64_t>(components.installedSelectionSize) + static_cast<uint64_t>(components.SelectedSize()));
+        loadCompanions(context, folder);
+    }
     identity.revisionCode = kept;
 }
 
@@ -356,15 +360,22 @@ void CacheInstanceData(InstanceContext& context, bool mediaCleanUp)
     if (mediaCleanUp && environment.package.mediaMode == 2) {
         const std::u16string sources = environment.compilerExpanded(u"#CACHESOURCES#");
         if (!equalsNoCase(sources, u"FALSE") && !sources.empty()) {
+            // Every folder but "OFFLINE" goes: only ever below a usable cache
+            // name, never in the cache root beside other products' caches.
             const std::u16string media = context.instanceCacheFolder(revisionCode);
-            for (const auto& entry : context.files.listFolder(media).value_or(std::vector<FolderEntry>{}))
-                if (entry.isFolder && !equalsNoCase(entry.name, u"OFFLINE"))
-                    context.machine.removeTree(media + entry.name);
+            if (!media.empty())
+                for (const auto& entry : context.files.listFolder(media).value_or(std::vector<FolderEntry>{}))
+                    if (entry.isFolder && !equalsNoCase(entry.name, u"OFFLINE"))
+                        context.machine.removeTree(media + entry.name);
         }
     }
     if (context.state.cacheDiscarded)
         return;
+    // Without a usable cache name (a package without a revision code, a patch
+    // with no installed product) the folder would be the cache root itself.
     const std::u16string cache = context.instanceCacheFolder(context.cacheName());
+    if (cache.empty())
+        return;
     const bool compress = isTrue(environment.variables.GetVariable(u"QUAV_COMPRESS_INSTALLER_CACHE"));
     context.machine.setHidden(cache);
     context.machine.setCompression(cache, compress);

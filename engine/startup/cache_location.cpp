@@ -125,6 +125,17 @@ std::u16string parentFolderOf(std::u16string_view folder)
     return trimmed.substr(0, at);
 }
 
+bool usableCacheName(std::u16string_view name)
+{
+    if (name.empty() || name.back() == u'.' || name.back() == u' ')
+        return false;
+    for (const char16_t c : name)
+        if (c < 0x20 || c == u'\\' || c == u'/' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<'
+            || c == u'>' || c == u'|')
+            return false;
+    return true;
+}
+
 std::u16string baseNameOf(std::u16string_view path)
 {
     size_t start = path.size();

@@ -27,6 +27,13 @@ struct CacheSite {
 // "SOFTWARE\Dorvane\Vantrel\Ident.Cache\" + product code.
 std::u16string identityKey(std::u16string_view productCode);
 
+// A cache name (a revision code, or the cached revision a patch finds) that
+// names one folder below the cache root: not empty, no separator, drive colon
+// or wildcard, not "." or "..", and no trailing dot or blank (Windows drops
+// those, so "..." would name the root itself). Every piece of cache work
+// refuses any other name: the root holds other products' caches.
+bool usableCacheName(std::u16string_view name);
+
 // A folder with a trailing "\".
 std::u16string CacheRoot(const CacheSite& site, bool allUsers);
 

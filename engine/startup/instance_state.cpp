@@ -148,6 +148,8 @@ std::u16string InstanceContext::cacheName() const
 
 std::u16string InstanceContext::instanceCacheFolder(std::u16string_view name) const
 {
+    if (!usableCacheName(name))
+        return {};
     const CacheSite where = site();
     return CacheRoot(where, CacheForAllUsers(where, environment.msiFile, cacheName())) + std::u16string(name) + u"\\";
 }
@@ -158,8 +160,24 @@ std::u16string InstanceContext::nativeLogBase() const
     if (!logging.empty() && !equalsNoCase(logging, u"FALSE") && folderExists(files, folderOfPath(logging))
         && nativeLogsExist(files, logging))
         return logging;
-    return instanceCacheFolder(cacheName()) + environment.identity.productCode;
+    const std::u16string folder = instanceCacheFolder(cacheName());
+    return folder.empty() ? folder : folder + environment.identity.productCode;
 }
+
+namespace {
+
+// The data file is the only record of an installed instance: the new content
+// goes to a file beside it that then replaces it in one step, and whatever
+// fails on the way leaves the old file as it was and no temporary file.
+void replaceWithContent(InstanceContext& context, std::u16string_view path, std::string_view content)
+{
+    const std::u16string fresh = std::u16string(path) + u".dat";
+    const std::array<std::string_view, 1> pieces{content};
+    if (!context.files.writeFile(fresh, pieces) || !context.machine.replaceFile(fresh, path))
+        context.machine.deleteFile(fresh);
+}
+
+}  // namespace
 
 void ReadInstanceData(InstanceContext& context, std::u16string_view path, bool merge, bool keepSizes)
 {
@@ -196,10 +214,7 @@ void WriteInstanceData(InstanceContext& context, std::u16string_view path, bool 
             updatedInstanceData(*old, rememberedValues(context), environment.bitnessMode, overrideCache, nativeEngine);
         if (!updated)
             return;
-        const std::u16string fresh = std::u16string(path) + u".dat";
-        const std::array<std::string_view, 1> pieces{*updated};
-        if (context.files.writeFile(fresh, pieces) && !context.machine.replaceFile(fresh, path))
-            context.machine.deleteFile(fresh);
+        replaceWithContent(context, path, *updated);
         return;
     }
     const ComponentTable& components = context.components;
@@ -220,9 +235,7 @@ void WriteInstanceData(InstanceContext& context, std::u16string_view path, bool 
     content.bitnessMode = environment.bitnessMode;
     content.overrideCache = overrideCache;
     content.nativeEngine = nativeEngine;
-    const std::string text = formatInstanceData(content);
-    const std::array<std::string_view, 1> pieces{text};
-    context.files.writeFile(path, pieces);
+    replaceWithContent(context, path, formatInstanceData(content));
 }
 
 void loadLineList(FileSystem& files, std::u16string_view path, std::vector<std::u16string>& list)

@@ -48,10 +48,12 @@ struct InstanceContext {
     // The revision code, or in a patch run the installed revision's cache name.
     std::u16string cacheName() const;
     bool patchRun() const;
-    // CacheRoot(CacheForAllUsers(MSIFILE)) + cacheName + "\".
+    // CacheRoot(CacheForAllUsers(MSIFILE)) + name + "\"; empty when the name
+    // is no usable cache name, and every caller then leaves the cache alone.
     std::u16string instanceCacheFolder(std::u16string_view name) const;
     // The product is in the native engine's logs: NATIVE_LOGGING when usable,
-    // otherwise the instance cache folder followed by the product code.
+    // otherwise the instance cache folder followed by the product code; empty
+    // when there is no usable cache folder.
     std::u16string nativeLogBase() const;
 };
 

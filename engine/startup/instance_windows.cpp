@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <winioctl.h>
 
+#include "common/folder_tree.h"
 #include "common/wide.h"
 #include "common/windows_handles.h"
 #include "engine/commands/registry_access.h"
@@ -122,26 +123,7 @@ bool WindowsInstanceMachine::removeEmptyFolder(std::u16string_view path)
 
 void WindowsInstanceMachine::removeTree(std::u16string_view path)
 {
-    std::wstring folder = toWide(path);
-    if (!folder.empty() && folder.back() != L'\\')
-        folder.push_back(L'\\');
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring full = folder + name;
-            SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                removeTree(fromWide(full));
-            else
-                DeleteFileW(full.c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(folder.c_str());
+    removeFolderTree(path);
 }
 
 bool WindowsInstanceMachine::deleteFile(std::u16string_view path)

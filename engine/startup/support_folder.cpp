@@ -1,11 +1,13 @@
-// Support folder numbering and removal through std::filesystem (wide paths on
-// Windows), so the same code runs in the host tests.
+// Support folder numbering through std::filesystem (wide paths on Windows), so
+// the same code runs in the host tests; removal through the shared recursive
+// delete, which clears read-only files and never follows a planted link.
 
 #include "engine/startup/support_folder.h"
 
 #include <filesystem>
 #include <system_error>
 
+#include "common/folder_tree.h"
 #include "common/numbers.h"
 
 namespace pellion {
@@ -40,19 +42,13 @@ std::u16string createSupportFolder(const std::u16string& tempDir)
 
 bool removeSupportFolder(const std::u16string& supportDir)
 {
-    std::u16string folder = supportDir;
-    while (!folder.empty() && (folder.back() == u'\\' || folder.back() == u'/'))
-        folder.pop_back();
-    if (folder.empty())
+    if (supportDir.find_first_not_of(u"\\/") == std::u16string::npos)
         return false;
-    const fs::path path(folder);
-    std::error_code error;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!fs::exists(path, error))
+    // A file another program still has open can go a moment later.
+    for (int attempt = 0; attempt < 3; ++attempt)
+        if (removeFolderTree(supportDir))
             return true;
-        fs::remove_all(path, error);
-    }
-    return !fs::exists(path, error);
+    return false;
 }
 
 }  // namespace pellion

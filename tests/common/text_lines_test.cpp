@@ -18,6 +18,8 @@ TEST(Utf8Lines, EveryLineEndAndAnOptionalByteOrderMark)
         {"\r\n\r\n", {u"", u""}},
         {"\xEF\xBB\xBF" "x\n", {u"x"}},
         {"\xEF\xBB\xBF", {}},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF" "Tools\r\n", {u"Tools"}},  // every leading mark goes
+        {"a\xEF\xBB\xBF\n", {u"a\uFEFF"}},                     // one inside the text stays
         {"  blanks kept  \n\xC3\xA4", {u"  blanks kept  ", u"\u00E4"}},
         {"\n\rz", {u"", u"", u"z"}},  // LF then a lone CR: two lines
     };

@@ -10,6 +10,9 @@
 #include "common/text.h"
 #ifdef _WIN32
 #include "common/wide.h"
+#else
+#include <csignal>
+#include <sys/resource.h>
 #endif
 
 using namespace pellion;
@@ -239,6 +242,43 @@ TEST(TranslatedListRewrite, FolderInTheWayIsACreationFailure)
     NativeFileSystem files;
     EXPECT_EQ(rewriteTranslatedList(files, folder.text(), u"German", "new\r\n"), RewriteResult::createFailed);
 }
+
+TEST(NativeWrite, ReplacesTheFileAndLeavesNoTemporaryFileBeside)
+{
+    TempFolder folder;
+    folder.write(u"setup.dat", "old content");
+    NativeFileSystem files;
+    const std::string_view pieces[] = {"new ", "content"};
+    EXPECT_TRUE(files.writeFile(folder.text() + u"setup.dat", pieces));
+    EXPECT_EQ(folder.read(u"setup.dat"), "new content");
+    EXPECT_EQ(folder.names(), std::vector<std::u16string>{u"setup.dat"});
+}
+
+#ifndef _WIN32
+// A write that fails halfway (here: the file-size limit, as a full disk
+// would) must leave the only copy as it was; writing in place truncated it.
+TEST(NativeWrite, AWriteThatFailsHalfwayLeavesTheOldFileWhole)
+{
+    TempFolder folder;
+    const std::string old(4096, 'o');
+    folder.write(u"setup.dat", old);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    NativeFileSystem files;
+    const std::string fresh(8192, 'n');
+    const std::string_view pieces[] = {fresh};
+    const bool written = files.writeFile(folder.text() + u"setup.dat", pieces);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(folder.read(u"setup.dat"), old);
+    EXPECT_EQ(folder.names(), std::vector<std::u16string>{u"setup.dat"});
+}
+#endif
 
 TEST(FileSeam, PositionedReadsStopAtTheEnd)
 {

@@ -5,22 +5,41 @@
 #include <algorithm>
 #include <memory>
 
+#include "common/folder_tree.h"
 #include "common/letter_case.h"
 
 namespace pellion {
 
 namespace {
 
-// "\" as the only separator, no trailing separator.
+// "\" as the only separator, no trailing separator, and, as Windows reads a
+// path, a run of separators after the root counts as one.
 std::u16string normalized(std::u16string_view path)
 {
     std::u16string result(path);
     for (auto& c : result)
         if (c == u'/')
             c = u'\\';
+    const size_t root = fileSystemRootLength(result);
+    for (size_t i = std::max<size_t>(root, 1); i < result.size();)
+        if (result[i] == u'\\' && result[i - 1] == u'\\')
+            result.erase(i, 1);
+        else
+            ++i;
     while (result.size() > 1 && result.back() == u'\\')
         result.pop_back();
     return result;
+}
+
+// "\\", "\\server" and "\\server\": a share path without its share, which
+// Windows never finds as a folder.
+bool incompleteShare(std::u16string_view path)
+{
+    if (!path.starts_with(u"\\\\") || path.starts_with(u"\\\\?\\"))
+        return false;
+    const std::u16string_view rest = path.substr(2);
+    const size_t separator = rest.find(u'\\');
+    return separator == std::u16string_view::npos || separator + 1 >= rest.size();
 }
 
 std::u16string keyOf(std::u16string_view path)
@@ -89,6 +108,10 @@ std::vector<std::u16string> MemoryFileSystem::fileNames(std::u16string_view fold
 
 EntryInfo MemoryFileSystem::entryInfo(std::u16string_view path)
 {
+    std::u16string given(path);
+    std::replace(given.begin(), given.end(), u'/', u'\\');
+    if (given.empty() || incompleteShare(given))
+        return {};
     const std::u16string key = keyOf(path);
     const auto found = nodes_.find(key);
     if (found != nodes_.end())

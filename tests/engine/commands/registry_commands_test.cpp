@@ -256,4 +256,33 @@ TEST(DeleteRegistry, KeyOrValueWithTheComputerOfTheRemoteHivesOnly)
     EXPECT_EQ(run.run.variable(u"NEVER"), u"");
 }
 
+// A failed "Read Registry" stores an empty text; deleting with it as the key
+// path must not reach the hive itself, for a key or for a value.
+TEST(DeleteRegistry, AKeyPathNamingTheHiveItselfDeletesNothingAndTheRunGoesOn)
+{
+    const char* const keyPaths[] = {"", "\\", "\\\\\\", "$MISSING$"};
+    for (const char* keyPath : keyPaths) {
+        ScriptBuilder script;
+        script.add("Read Registry", {"MISSING", "1", "Software\\Nowhere", "Value"})
+            .add("Delete Registry", {"1", keyPath, "", "TRUE"})
+            .add("Delete Registry", {"1", keyPath, "Value", "FALSE"})
+            .add("Delete Registry", {"2|vault", keyPath, "", "TRUE"})
+            .add("Set Variable", {"AFTER", "reached"});
+        RegistryRun run(script);
+        run.registry->answer = {RegistryOutcome::noKey, 0, {}};
+        run.run.run();
+        EXPECT_EQ(run.registry->asked, std::vector<std::u16string>{u"Value"}) << keyPath;
+        EXPECT_EQ(run.run.variable(u"AFTER"), u"reached") << keyPath;
+    }
+}
+
+TEST(RegistryDecisions, OnlyAPathWithANameBelowTheRootNamesAKey)
+{
+    EXPECT_FALSE(namesKeyBelowRoot(u""));
+    EXPECT_FALSE(namesKeyBelowRoot(u"\\"));
+    EXPECT_FALSE(namesKeyBelowRoot(u"\\\\"));
+    EXPECT_TRUE(namesKeyBelowRoot(u"Software"));
+    EXPECT_TRUE(namesKeyBelowRoot(u"\\Software\\"));
+}
+
 }  // namespace

@@ -20,6 +20,7 @@ cleanup() {
     reg delete "$machine" /f /reg:32 || true
     reg delete "$machine" /f /reg:64 || true
     reg delete "$user" /f || true
+    reg delete HKCU /v PellionRootValue /f || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -30,6 +31,7 @@ reg add "$user" /v Bytes /t REG_BINARY /d 01AB00 /f || fail "reg add binary"
 reg add "$user" /v Big /t REG_QWORD /d 1 /f || fail "reg add QWORD"
 reg add "$user\\Inner" /ve /d inside /f || fail "reg add default value"
 reg add "$user\\Gone\\Child" /v Leaf /d x /f || fail "reg add Gone"
+reg add HKCU /v PellionRootValue /d keep /f || fail "reg add a value at the hive root"
 
 mkdir -p "$work/source/support" "$work/logs"
 echo "payload" >"$work/source/support/payload.txt"
@@ -91,6 +93,26 @@ Delete Registry
   |Software\\PellionRegistryTest\\Gone
   |
   |TRUE
+Read Registry
+  |NOKEY
+  |1
+  |Software\\PellionRegistryTest\\Missing
+  |Value
+Delete Registry
+  |1
+  |\$NOKEY\$
+  |PellionRootValue
+  |FALSE
+Delete Registry
+  |1
+  |\$NOKEY\$
+  |
+  |TRUE
+Delete Registry
+  |1
+  |\\\\
+  |
+  |TRUE
 Set Variable
   |LOGGED
   |$logs\\\$THIRTYTWO\$-\$SIXTYFOUR\$-\$MISSING\$-\$NOVALUE\$-[\$HIDDEN\$]-\$NUMBER\$-\$BYTES\$-\$BIG\$-\$DEFAULTS\$.log
@@ -102,4 +124,8 @@ expected='thirty-two-sixty-four-NO$KEY-NO$VALUE-[]--1-01AB00-UNKNOWN$TYPE-(Defau
 [ "$found" = "$expected" ] || fail "trace file named '$found', expected '$expected'"
 reg query "$user\\Gone" && fail "Delete Registry left $user\\Gone"
 reg query "$user\\Inner" || fail "Delete Registry took more than its key"
+# An empty key path names no key: the hive keeps its keys and its own values.
+reg query HKCU /v PellionRootValue || fail "Delete Registry with an empty key path removed a value at the hive root"
+reg query 'HKCU\Software\Wine' || fail "Delete Registry with an empty key path emptied HKEY_CURRENT_USER"
+reg query "$user" || fail "Delete Registry with an empty key path removed $user"
 echo "PASS"

@@ -504,5 +504,161 @@ TEST(ReadPatchIdentity, ReadsTheInstalledRevisionsCacheAndKeepsTheRevisionCode)
     EXPECT_EQ(run.components.installedSelectionSize, 500);
 }
 
+
+// A package without a usable revision code (or an "instance.dat" with a blank
+// second line) names no cache folder: the cache root beside it holds other
+// products' caches and must come through a whole run untouched.
+TEST(CacheWork, AnUnusableCacheNameLeavesTheCacheRootAlone)
+{
+    const char16_t* const names[] = {u"", u".", u"..", u"...", u"a\\b", u"..\\..", u"C:", u"trailing "};
+    for (const char16_t* name : names) {
+        ScriptBuilder script;
+        script.compilerVariable("CACHESOURCES", "TRUE");
+        InstanceRun run(script);
+        run.run.package.mediaMode = 2;
+        run.run.package.revisionCode = name;
+        run.environment().identity.revisionCode = name;
+        run.files.setFile(std::u16string(commonRoot) + u"OtherProduct\\setup.dat", "other");
+        run.files.setFile(std::u16string(commonRoot) + u"OFFLINE\\a.7zip", "");
+        run.remembered = {u"NOTE"};
+        run.environment().variables.SetVariable(u"NOTE", u"kept", u"Test");
+        auto context = run.context();
+        Bootstrap(context);
+        run.state.registeredThisRun = true;
+        CacheInstanceData(context, true);
+        const std::u16string what(name);
+        EXPECT_EQ(run.variable(u"ENGINECACHE"), u"") << toUtf8(what);
+        EXPECT_EQ(run.variable(u"UNINSTALLLINK"), u"") << toUtf8(what);
+        EXPECT_EQ(run.files.file(std::u16string(commonRoot) + u"OtherProduct\\setup.dat"), "other") << toUtf8(what);
+        EXPECT_TRUE(run.machine.removedTrees.empty()) << toUtf8(what);
+        EXPECT_TRUE(run.machine.hidden.empty()) << toUtf8(what);
+        EXPECT_TRUE(run.machine.compressed.empty()) << toUtf8(what);
+        EXPECT_TRUE(run.files.changed.empty()) << toUtf8(what);
+    }
+}
+
+// A patch of a product that is not installed finds no cached revision; the
+// cache root must not become hidden or lose its compression.
+TEST(CacheWork, APatchRunWithoutAnInstalledProductLeavesTheCacheRootAlone)
+{
+    InstanceRun run;
+    run.run.package.mediaMode = 3;
+    run.environment().variables.SetVariable(u"TITLE", u"Lexicon", u"Test");
+    run.remembered = {u"NOTE"};
+    auto context = run.context();
+    ReadPatchIdentity(context);
+    run.state.registeredThisRun = true;
+    CacheInstanceData(context, true);
+    EXPECT_EQ(run.state.patchCacheName, u"");
+    EXPECT_TRUE(run.machine.hidden.empty());
+    EXPECT_TRUE(run.machine.compressed.empty());
+    EXPECT_TRUE(run.files.changed.empty());
+}
+
+TEST(ReadPatchIdentity, TheSetupLanguageComesFromTheInstalledRevisionsCacheFolder)
+{
+    InstanceRun run;
+    run.run.package.mediaMode = 3;
+    run.environment().variables.SetVariable(u"TITLE", u"Lexicon", u"Test");
+    const std::u16string installed = std::u16string(commonRoot) + otherRevision + u"\\";
+    run.machine.setValue(localMachine, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexicon",
+                         u"UninstallString", u"\"" + installed + u"setup.exe\" REMOVE=TRUE MODIFY=FALSE");
+    run.cacheFolder(installed, installedData());
+    auto context = run.context();
+    Bootstrap(context);
+    EXPECT_EQ(run.environment().productCacheFolder, commonCache);
+    ReadPatchIdentity(context);
+    EXPECT_EQ(run.environment().productCacheFolder, installed);
+}
+
+// Folder levels start below the root: a share, a drive and the "\\?\" forms
+// are never created (Windows refuses them), so an override on any of them works.
+TEST(ApplyCacheOverride, SharesDrivesAndLongFormsCreateOnlyTheLevelsBelowTheirRoot)
+{
+    struct Case {
+        const char16_t* requested;
+        const char16_t* created;  // the first level the override creates
+    };
+    const Case cases[] = {
+        {u"\\\\vault\\share\\Cache\\Sub", u"\\\\vault\\share\\Cache"},
+        {u"\\\\vault\\share\\\\Cache", u"\\\\vault\\share\\Cache"},
+        {u"\\\\?\\UNC\\vault\\share\\Cache", u"\\\\?\\UNC\\vault\\share\\Cache"},
+        {u"\\\\?\\H:\\Cache", u"\\\\?\\H:\\Cache"},
+        {u"H:\\Cache", u"H:\\Cache"},
+    };
+    for (const auto& c : cases) {
+        InstanceRun run;
+        run.files.addFolder(u"\\\\vault\\share");
+        run.files.addFolder(u"\\\\?\\UNC\\vault\\share");
+        run.files.addFolder(u"H:\\");
+        run.files.addFolder(u"\\\\?\\H:\\");
+        EngineVariables& variables = run.environment().variables;
+        auto context = run.context();
+        Bootstrap(context);
+        variables.SetVariable(u"OVERRIDECACHE", c.requested, u"Test");
+        ApplyCacheOverride(context);
+        const std::string what = toUtf8(c.requested);
+        EXPECT_NE(run.variable(u"OVERRIDECACHE"), u"") << what;
+        EXPECT_TRUE(run.variable(u"ENGINECACHE").ends_with(std::u16string(revisionCode) + u"\\")) << what;
+        // The levels made for the bootstrap are gone again.
+        EXPECT_EQ(run.files.entryInfo(c.created).kind, EntryKind::missing) << what;
+    }
+}
+
+// The fake answers as Windows does, so a wrong path cannot pass here and fail there.
+TEST(FakeFileSystem, FollowsWindowsPathRules)
+{
+    InstanceRun run;
+    run.files.setFile(u"C:\\Data\\a.txt", "a");
+    EXPECT_EQ(run.files.file(u"C:\\Data\\\\a.txt"), "a");
+    EXPECT_EQ(run.files.entryInfo(u"C:\\\\Data").kind, EntryKind::folder);
+    run.files.setFile(u"\\\\vault\\share\\x.txt", "x");
+    for (const char16_t* incomplete : {u"\\\\", u"\\\\vault", u"\\\\vault\\"})
+        EXPECT_EQ(run.files.entryInfo(incomplete).kind, EntryKind::missing) << toUtf8(incomplete);
+    EXPECT_EQ(run.files.entryInfo(u"\\\\vault\\share").kind, EntryKind::folder);
+    for (const char16_t* refused : {u"\\", u"\\\\", u"\\\\vault\\", u"C:\\", u"Q:\\Missing\\Deeper"})
+        EXPECT_FALSE(run.machine.createFolder(refused)) << toUtf8(refused);
+    EXPECT_TRUE(run.machine.createFolder(u"C:\\Data\\New"));
+}
+
+// The data file is an installed instance's only record: a write that fails
+// at any step leaves the old one whole and no temporary file beside it.
+TEST(WriteInstanceData, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
+{
+    for (const bool full : {true, false}) {
+        for (const bool failAtReplace : {false, true}) {
+            InstanceRun run;
+            const std::u16string dataFile = commonCache + u"setup.dat";
+            run.files.setFile(dataFile, installedData());
+            run.remembered = {u"NOTE"};
+            run.environment().variables.SetVariable(u"NOTE", u"new", u"Test");
+            run.files.failWrite = !failAtReplace;
+            run.machine.failReplace = failAtReplace;
+            auto context = run.context();
+            WriteInstanceData(context, dataFile, false, full);
+            EXPECT_EQ(run.files.file(dataFile), installedData()) << full << failAtReplace;
+            EXPECT_EQ(run.files.fileNames(commonCache), std::vector<std::u16string>{u"setup.dat"})
+                << full << failAtReplace;
+        }
+    }
+}
+
+// Sizes come from the script; absurd ones must wrap, not overflow.
+TEST(Bootstrap, InstalledSizeOfAbsurdComponentSizesWraps)
+{
+    InstanceDataContent content;
+    content.lists[componentNamesList] = {u"A", u"B"};
+    content.lists[componentStatesList] = {u"TRUE", u"TRUE"};
+    content.lists[componentSizesList] = {u"A", u"9223372036854775807", u"B", u"9223372036854775807"};
+    InstanceRun run;
+    run.cacheFolder(commonCache, formatInstanceData(content));
+    run.nativeLogs(commonCache + productCode);
+    run.machine.setIdentityFolder(localMachine, commonCache);
+    auto context = run.context();
+    Bootstrap(context);
+    EXPECT_EQ(run.variable(u"MAINTENANCE"), u"TRUE");
+    EXPECT_EQ(run.components.installedSelectionSize, -2);
+}
+
 }  // namespace
 }  // namespace pellion::testing

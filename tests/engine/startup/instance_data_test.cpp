@@ -70,6 +70,21 @@ TEST(InstanceDataFile, ReaderSkipsAByteOrderMarkAndTakesLoneLineFeeds)
     EXPECT_EQ(file.pairs[0], NamedValue(u"V", u"1"));
 }
 
+// An editor that adds its own mark in front of ours must not cost the first
+// component name a character when the file is read and written back.
+TEST(InstanceDataFile, TwoByteOrderMarksKeepTheFirstNameWholeThroughAWriteBack)
+{
+    const InstanceDataContent content = sampleContent();
+    const std::string twice = "\xEF\xBB\xBF\xEF\xBB\xBF" + formatInstanceData(content);
+    const InstanceDataFile read = parseInstanceData(twice);
+    ASSERT_TRUE(read.lists[componentNamesList]);
+    EXPECT_EQ(read.lists[componentNamesList]->front(), content.lists[componentNamesList].front());
+    const auto updated = updatedInstanceData(twice, content.remembered, content.bitnessMode, content.overrideCache,
+                                             content.nativeEngine);
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(*parseInstanceData(*updated).lists[componentNamesList], content.lists[componentNamesList]);
+}
+
 // A file cut after a given number of lines reads exactly the parts it holds.
 TEST(InstanceDataFile, FileCutShortReadsOnlyWhatItHolds)
 {

@@ -2,6 +2,7 @@
 
 #include "instance_fixture.h"
 
+#include "common/folder_tree.h"
 #include "common/letter_case.h"
 
 namespace pellion::testing {
@@ -71,7 +72,13 @@ bool FakeInstanceMachine::createFolder(std::u16string_view path)
     for (const auto& prefix : uncreatable)
         if (upperCase(path).starts_with(upperCase(prefix)))
             return false;
-    if (files.entryInfo(path).kind != EntryKind::missing)
+    // As CreateDirectory: never a root (a drive, "\\server\share"), never an
+    // existing entry, and only inside an existing folder.
+    if (isFileSystemRoot(path) || files.entryInfo(path).kind != EntryKind::missing)
+        return false;
+    const std::u16string parent = parentFolderOf(trimmed(path));
+    const bool driveRoot = isFileSystemRoot(parent) && !parent.starts_with(u"\\\\");
+    if (!parent.empty() && !driveRoot && files.entryInfo(parent).kind != EntryKind::folder)
         return false;
     files.addFolder(trimmed(path));
     return true;
@@ -111,7 +118,7 @@ bool FakeInstanceMachine::deleteFile(std::u16string_view path)
 bool FakeInstanceMachine::replaceFile(std::u16string_view from, std::u16string_view to)
 {
     const auto bytes = files.file(from);
-    if (!bytes)
+    if (!bytes || failReplace)
         return false;
     files.setFile(to, *bytes);
     files.remove(from);

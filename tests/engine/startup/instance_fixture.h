@@ -38,6 +38,7 @@ struct FakeInstanceMachine : InstanceMachine {
     std::vector<std::u16string> hidden;
     std::vector<std::pair<std::u16string, bool>> compressed;
     std::vector<std::u16string> removedTrees;
+    bool failReplace = false;
 
     void setValue(bool localMachine, std::u16string_view key, std::u16string_view name, std::u16string_view text);
     void setIdentityFolder(bool localMachine, std::u16string_view folder);

@@ -80,9 +80,14 @@ TEST_F(SupportFolder, RemovalTakesEverythingInside)
     const auto folder = createSupportFolder(rootText());
     fs::create_directories(root / "oxa1" / "deep" / "deeper");
     std::ofstream(root / "oxa1" / "deep" / "file.txt") << "x";
+    // A read-only file (a setup's own files often are): std::filesystem's
+    // removal refuses it on Windows and left the whole folder behind.
+    std::ofstream(root / "oxa1" / "deep" / "deeper" / "locked.txt") << "y";
+    fs::permissions(root / "oxa1" / "deep" / "deeper" / "locked.txt", fs::perms::owner_read);
     EXPECT_TRUE(removeSupportFolder(folder));
     EXPECT_FALSE(fs::exists(root / "oxa1"));
     EXPECT_FALSE(removeSupportFolder(u""));
+    EXPECT_FALSE(removeSupportFolder(u"\\"));
 }
 
 }  // namespace
