@@ -4,13 +4,22 @@
 # inlines deeply (its bug 105329): a false alarm that would fail every build.
 set(PELLION_WARNINGS -Wall -Wextra -Werror -Wno-restrict)
 
-# The shipped programs are i686 builds. This machine's kernel runs no 32-bit
-# code, so the Windows-side tests run an x86-64 build of the same sources under
-# the 64-bit Wine loader; the i686 build is checked for its form only.
+# The shipped programs are i686 builds. Where the machine runs 32-bit code
+# (Wine's 32-bit loader starts) the Windows-side tests run them under Wine;
+# elsewhere they run an x86-64 build of the same sources under the 64-bit
+# loader and the i686 build is checked for its form only. The Makefile finds
+# out which and sets PELLION_WINE_TESTS for each Windows build.
 if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(PELLION_WINE_TESTS ON)
+    set(PELLION_WINE_TESTS ON CACHE BOOL "Build the Windows-side tests and run them under Wine")
+elseif(WIN32)
+    set(PELLION_WINE_TESTS OFF CACHE BOOL "Build the Windows-side tests and run them under Wine")
 else()
     set(PELLION_WINE_TESTS OFF)
+endif()
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(PELLION_WINE_BITS 32)
+else()
+    set(PELLION_WINE_BITS 64)
 endif()
 
 if(WIN32)
@@ -77,7 +86,7 @@ endfunction()
 function(pellion_wine_test_properties name)
     set_tests_properties(${name} PROPERTIES
         FIXTURES_REQUIRED wine_session
-        ENVIRONMENT "PELLION_WINE_STATE=${PELLION_WINE_STATE};PELLION_BIN=${CMAKE_BINARY_DIR}/bin;PELLION_HOST_BIN=${CMAKE_BINARY_DIR}/../host/bin;PELLION_SOURCE=${CMAKE_SOURCE_DIR}"
+        ENVIRONMENT "PELLION_WINE_STATE=${PELLION_WINE_STATE};PELLION_WINE_BITS=${PELLION_WINE_BITS};PELLION_BIN=${CMAKE_BINARY_DIR}/bin;PELLION_HOST_BIN=${CMAKE_BINARY_DIR}/../host/bin;PELLION_SOURCE=${CMAKE_SOURCE_DIR}"
         TIMEOUT 300)
 endfunction()
 
@@ -88,6 +97,9 @@ function(pellion_wine_script_test name script)
     endif()
     add_test(NAME ${name} COMMAND bash ${script} ${ARGN})
     pellion_wine_test_properties(${name})
+    # A script that cannot run its cases here exits 77: CTest shows it as
+    # skipped, never as passed.
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
 if(PELLION_WINE_TESTS)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/wide.h"
+#include "common/windows_files.h"
 #else
 #include <filesystem>
 #include <string>
@@ -70,22 +71,6 @@ namespace {
 
 constexpr DWORD noAttributes = INVALID_FILE_ATTRIBUTES;
 
-// Paths past MAX_PATH need the "\\?\" form, which takes no relative parts and
-// no forward slashes; a path already in that form, or relative, stays as is.
-std::wstring longForm(std::wstring path)
-{
-    for (auto& c : path)
-        if (c == L'/')
-            c = L'\\';
-    if (path.size() < MAX_PATH - 12 || path.starts_with(L"\\\\?\\"))
-        return path;
-    if (path.starts_with(L"\\\\"))
-        return L"\\\\?\\UNC\\" + path.substr(2);
-    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\')
-        return L"\\\\?\\" + path;
-    return path;
-}
-
 // A link (junction, symbolic link, any reparse point) goes as itself. Its
 // attributes are left alone: on some file systems changing them reaches the
 // target.
@@ -139,7 +124,7 @@ bool removeEntry(const std::wstring& path, DWORD attributes)
 
 bool removeFolderTree(std::u16string_view path)
 {
-    std::wstring folder = longForm(toWide(path));
+    std::wstring folder = longPathForm(toWide(path));
     // A root ("C:\", "\\server\share\") keeps its separator; anything else loses it.
     while (folder.size() > 1 && (folder.back() == L'\\') && folder[folder.size() - 2] != L':')
         folder.pop_back();

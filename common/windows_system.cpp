@@ -41,4 +41,21 @@ std::u16string ownProgramPath()
     }
 }
 
+std::u16string temporaryFolderPath()
+{
+    // GetTempPathW answers a too-small buffer with the size it needs (and
+    // writes nothing), so ask again until the answer fits.
+    std::wstring buffer(MAX_PATH + 1, L'\0');
+    for (;;) {
+        const DWORD length = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+        if (length == 0)
+            return {};
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            return fromWide(buffer);
+        }
+        buffer.resize(length + 1);
+    }
+}
+
 }  // namespace pellion

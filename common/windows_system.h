@@ -28,4 +28,8 @@ bool windows64Bit();
 // The full path of the running program's file, however long.
 std::u16string ownProgramPath();
 
+// The user's temporary folder as GetTempPathW names it, however long, with
+// its trailing separator; empty when Windows names none.
+std::u16string temporaryFolderPath();
+
 }  // namespace pellion

@@ -13,14 +13,12 @@
 #include "common/windows_files.h"
 #include "common/windows_system.h"
 #include "engine/install/extraction_request.h"
+#include "engine/install/extraction_retry.h"
 #include "outside/oxa.h"
 
 namespace pellion {
 
 namespace {
-
-constexpr int32_t outOfMemory = 1018;
-constexpr int32_t helperFailed = 1016;
 
 struct CallbackContext {
     const ExtractionProgress* progress = nullptr;
@@ -105,39 +103,69 @@ std::wstring newGuidText()
 
 
 // Hands the extraction to a fresh engine process, which has its whole address
-// space for the archive.
-std::u16string extractInChildProcess(const std::u16string& archive, const std::u16string& targetFolder,
-                                     const std::vector<std::u16string>& names, const ExtractionOptions& options)
+// space for the archive. The parameter files go to the run's temporary folder.
+std::optional<std::u16string> extractInChildProcess(const std::u16string& archive, const std::u16string& targetFolder,
+                                                    const std::vector<std::u16string>& names,
+                                                    const ExtractionOptions& options)
 {
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    const std::wstring parameterFile = std::wstring(temp) + newGuidText();
+    std::u16string temp = options.temporaryFolder.empty() ? temporaryFolderPath() : options.temporaryFolder;
+    if (!temp.empty() && temp.back() != u'\\' && temp.back() != u'/')
+        temp.push_back(u'\\');
+    const std::wstring parameterFile = toWide(temp) + newGuidText();
     const std::wstring itemsFile = parameterFile + L"items";
     const ExtractionRequest request{archive, options.password, targetFolder, options.keepPaths, options.renameExisting, names};
-    writeWholeFile(fromWide(parameterFile), requestFileText(request));
-    writeWholeFile(fromWide(itemsFile), requestItemsText(request));
-
-    const std::wstring engine = toWide(ownProgramPath());
-    std::wstring commandLine = L"\"" + engine + L"\" OutOfProcessExtract \"" + parameterFile + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-    PROCESS_INFORMATION process{};
-    std::u16string result = errorText(helperFailed);
-    if (CreateProcessW(engine.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        CloseHandle(process.hThread);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 1;
-        GetExitCodeProcess(process.hProcess, &code);
-        CloseHandle(process.hProcess);
-        if (code == 0)
-            result = answerOf(readWholeFile(fromWide(parameterFile)).value_or(std::string()));
+    std::optional<std::u16string> result;
+    if (writeWholeFile(fromWide(parameterFile), requestFileText(request))
+        && writeWholeFile(fromWide(itemsFile), requestItemsText(request))) {
+        const std::wstring engine = toWide(ownProgramPath());
+        std::wstring commandLine = L"\"" + engine + L"\" OutOfProcessExtract \"" + parameterFile + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_HIDE;
+        PROCESS_INFORMATION process{};
+        if (CreateProcessW(engine.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                           &process)) {
+            CloseHandle(process.hThread);
+            WaitForSingleObject(process.hProcess, INFINITE);
+            DWORD code = 1;
+            GetExitCodeProcess(process.hProcess, &code);
+            CloseHandle(process.hProcess);
+            if (code == 0)
+                result = answerOf(readWholeFile(fromWide(parameterFile)).value_or(std::string()));
+        }
     }
     DeleteFileW(parameterFile.c_str());
     DeleteFileW(itemsFile.c_str());
     return result;
 }
+
+class LibrarySteps : public ExtractionSteps {
+public:
+    LibrarySteps(const std::u16string& archive, const std::u16string& targetFolder,
+                 const std::vector<std::u16string>& names, const ExtractionOptions& options)
+        : archive_(archive), targetFolder_(targetFolder), names_(names), options_(options)
+    {
+    }
+
+    int32_t extractOnce() override { return pellion::extractOnce(archive_, targetFolder_, names_, options_); }
+
+    void trimWorkingSet() override
+    {
+        SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+    }
+
+    std::optional<std::u16string> handOver() override
+    {
+        return extractInChildProcess(archive_, targetFolder_, names_, options_);
+    }
+
+private:
+    const std::u16string& archive_;
+    const std::u16string& targetFolder_;
+    const std::vector<std::u16string>& names_;
+    const ExtractionOptions& options_;
+};
 
 }  // namespace
 
@@ -153,18 +181,8 @@ std::u16string extractArchiveFully(const std::u16string& archive, const std::u16
             return errorText(GetLastArchiveError());
         names = std::move(*listed);
     }
-    int32_t code = extractOnce(archive, targetFolder, names, options);
-    if (code == 0)
-        return {};
-    if (code == outOfMemory) {
-        SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
-        code = extractOnce(archive, targetFolder, names, options);
-        if (code == 0)
-            return {};
-        if (code == outOfMemory && !options.inHelperProcess)
-            return extractInChildProcess(archive, targetFolder, names, options);
-    }
-    return errorText(code);
+    LibrarySteps steps(archive, targetFolder, names, options);
+    return extractWithRetries(steps, options.inHelperProcess);
 }
 
 void prepareArchiveLibrary()

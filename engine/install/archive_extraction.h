@@ -20,6 +20,7 @@ struct ExtractionOptions {
     bool renameExisting = false;  // rename flag: keep existing files, rename the new ones
     ExtractionProgress progress;
     bool inHelperProcess = false;  // a helper never hands over to another one
+    std::u16string temporaryFolder;  // for the hand-over's parameter files; empty: the user's
 };
 
 // Empty on success, else "#" + the library's error code.

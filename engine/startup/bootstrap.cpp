@@ -312,8 +312,12 @@ void RefreshEngineCache(InstanceContext& context)
     EngineVariables& variables = environment.variables;
     const bool allUsers = isTrue(variables.GetVariable(u"ALLUSERS"));
     if (!context.patchRun()) {
-        const std::u16string cache = CacheRoot(context.site(), allUsers) + environment.identity.revisionCode + u"\\";
-        variables.SetVariable(u"UNINSTALLLINK", cache + engineFileName(environment), initializationContext);
+        // Without a usable cache name there is no cached engine: the folder
+        // would be the cache root itself.
+        const std::u16string& name = environment.identity.revisionCode;
+        const bool usable = usableCacheName(name);
+        const std::u16string cache = usable ? CacheRoot(context.site(), allUsers) + name + u"\\" : u"";
+        variables.SetVariable(u"UNINSTALLLINK", usable ? cache + engineFileName(environment) : u"", initializationContext);
         variables.SetVariable(u"ENGINECACHE", cache, initializationContext);
         return;
     }

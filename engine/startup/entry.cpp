@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <string>
 
+#include "common/folder_tree.h"
 #include "common/numbers.h"
 #include "common/text.h"
 #include "common/wide.h"
@@ -46,16 +47,48 @@ void registerWithShell(const std::u16string& ownFile, const std::u16string& file
     }
 }
 
+// The short form of an existing folder, or nothing when it has none.
+std::u16string shortFolderName(const std::u16string& folder)
+{
+    const std::wstring wide = longPathForm(toWide(folder));
+    const DWORD needed = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (needed == 0)
+        return {};
+    std::wstring buffer(needed, L'\0');
+    const DWORD length = GetShortPathNameW(wide.c_str(), buffer.data(), needed);
+    if (length == 0 || length >= needed)
+        return {};
+    buffer.resize(length);
+    if (buffer.starts_with(L"\\\\?\\UNC\\"))
+        buffer = L"\\\\" + buffer.substr(8);
+    else if (buffer.starts_with(L"\\\\?\\"))
+        buffer = buffer.substr(4);
+    return fromWide(buffer);
+}
+
+// The user's temporary folder, created when missing. A long path stays whole
+// (cutting it would put the support folder and the hand-over files somewhere
+// else, such as the current folder); one too long for the classic file calls
+// the archive library and scripts make is used by its short form where the
+// file system has one.
 std::u16string temporaryFolder()
 {
-    wchar_t buffer[MAX_PATH + 2] = {};
-    DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-    std::u16string folder = fromWide(std::wstring(buffer, length));
+    std::u16string folder = temporaryFolderPath();
     if (folder.empty())
         folder = u"C:\\";
     if (folder.back() != u'\\')
         folder.push_back(u'\\');
-    CreateDirectoryW(toWide(folder).c_str(), nullptr);
+    if (!isFileSystemRoot(folder))
+        createFolderPath(folder);
+    constexpr size_t roomForSupportFiles = 60;
+    if (folder.size() + roomForSupportFiles >= MAX_PATH) {
+        std::u16string shorter = shortFolderName(folder);
+        if (!shorter.empty() && shorter.size() < folder.size()) {
+            if (shorter.back() != u'\\')
+                shorter.push_back(u'\\');
+            folder = shorter;
+        }
+    }
     return folder;
 }
 
@@ -81,11 +114,13 @@ void localizeMessages(EngineMessages& messages, const std::u16string& exeDir)
 }
 
 // The whole setup archive into the support folder, keeping its folders.
-std::u16string extractSetupArchive(const std::u16string& archive, const std::u16string& folder)
+std::u16string extractSetupArchive(const std::u16string& archive, const std::u16string& folder,
+                                   const std::u16string& temporaryFolder)
 {
     ExtractionOptions options;
     options.keepPaths = true;
     options.renameExisting = true;
+    options.temporaryFolder = temporaryFolder;
     return extractArchiveFully(archive, folder, options);
 }
 
@@ -110,7 +145,10 @@ int runSetupMode()
 
     Trace trace;
     trace.setFile(settings.traceFile);
-    WindowsStartupHost host(settings, trace, messages, ownFile, extractSetupArchive);
+    WindowsStartupHost host(settings, trace, messages, ownFile,
+                            [&settings](const std::u16string& archive, const std::u16string& folder) {
+                                return extractSetupArchive(archive, folder, settings.tempDir);
+                            });
     const int exitCode = runSetupPhases(settings, trace, messages, host);
     if (settings.singleInstanceExit)
         ExitProcess(0);
@@ -127,8 +165,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         // its parent, or a setup.
         int count = 0;
         wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-        if (arguments && count >= 3 && wcscmp(arguments[1], L"OutOfProcessExtract") == 0)
-            return pellion::runExtractionHelper(pellion::fromWide(arguments[2]));
+        // A helper started without its parameter file has nothing to do: it
+        // ends as one whose file is missing, never as a whole setup.
+        if (arguments && count >= 2 && wcscmp(arguments[1], L"OutOfProcessExtract") == 0)
+            return count >= 3 ? pellion::runExtractionHelper(pellion::fromWide(arguments[2])) : 1;
         return pellion::runSetupMode();
     } catch (const std::exception& error) {
         // Whatever escapes the phases ends the run the way a phase error does,

@@ -1,7 +1,8 @@
 // Test launcher: starts a program, waits for it and prints its full 32-bit exit
 // code on one line. Wine hands only the low 8 bits of an exit code to Linux, so
 // tests read codes such as 314 from here.
-//   launch [--timeout MS] [--cwd FOLDER] PROGRAM [ARGS...]
+//   launch [--timeout MS] [--cwd FOLDER] [--env NAME=VALUE]... PROGRAM [ARGS...]
+// (--env sets a variable for the program only, such as a long TMP).
 // Prints "exit <code>" (unsigned decimal) and exits 0, or prints "timeout" and
 // ends the program and exits 1, or prints "cannot start <error>" and exits 2.
 
@@ -49,12 +50,17 @@ int wmain(int argc, wchar_t** argv)
             timeout = wcstoul(argv[first + 1], nullptr, 10);
         else if (wcscmp(argv[first], L"--cwd") == 0)
             folder = argv[first + 1];
+        else if (wcscmp(argv[first], L"--env") == 0 && wcschr(argv[first + 1], L'=')) {
+            const std::wstring setting = argv[first + 1];
+            const size_t equals = setting.find(L'=');
+            SetEnvironmentVariableW(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str());
+        }
         else
             break;
         first += 2;
     }
     if (first >= argc) {
-        std::fputs("usage: launch [--timeout MS] [--cwd FOLDER] PROGRAM [ARGS...]\n", stderr);
+        std::fputs("usage: launch [--timeout MS] [--cwd FOLDER] [--env NAME=VALUE]... PROGRAM [ARGS...]\n", stderr);
         return 2;
     }
     std::wstring commandLine = quoted(argv[first]);

@@ -524,6 +524,9 @@ TEST(CacheWork, AnUnusableCacheNameLeavesTheCacheRootAlone)
         run.environment().variables.SetVariable(u"NOTE", u"kept", u"Test");
         auto context = run.context();
         Bootstrap(context);
+        // An ALLUSERS change later in the script recomputes the cache.
+        run.environment().variables.SetVariable(u"ALLUSERS", u"FALSE", u"Test");
+        RefreshEngineCache(context);
         run.state.registeredThisRun = true;
         CacheInstanceData(context, true);
         const std::u16string what(name);

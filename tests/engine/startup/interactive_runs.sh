@@ -75,6 +75,11 @@ wait "$localized"
 # Extraction helper mode.
 build_setup "$work/source" "$work/helper"
 expect_exit 1 "$work/helper/setup.exe" OutOfProcessExtract "$(windows_path "$work")\\missing.par"
+# Without its parameter file the helper ends the same way, and no setup runs
+# (a setup would make a support folder).
+folders_before=$(support_folders)
+expect_exit 1 --timeout 60000 "$work/helper/setup.exe" OutOfProcessExtract
+[ "$(support_folders)" = "$folders_before" ] || fail "a helper without its parameter file ran a setup"
 printf '%s\r\n' "$(windows_path "$work")\\nothing.res" "" "$(windows_path "$work")\\out\\" "True" "False" >"$work/no-archive.par"
 expect_exit 2 "$work/helper/setup.exe" OutOfProcessExtract "$(windows_path "$work/no-archive.par")"
 mkdir -p "$work/out"
@@ -82,4 +87,4 @@ printf '%s\r\n' "$(windows_path "$work/helper/setup.res")" "" "$(windows_path "$
 expect_exit 0 "$work/helper/setup.exe" OutOfProcessExtract "$(windows_path "$work/job.par")"
 [ "$(cat "$work/out/payload.txt")" = "payload" ] || fail "the helper did not extract payload.txt"
 [ "$(cat "$work/job.par")" = $'\r' ] || [ "$(cat "$work/job.par")" = "" ] || fail "the helper's answer is not empty: $(cat "$work/job.par")"
-echo "interactive runs: splash, message answered, folders oxa2/oxa3 beside a leftover oxa1; helper mode 1, 2, 0"
+echo "interactive runs: splash, message answered, folders oxa2/oxa3 beside a leftover oxa1; helper mode 1, 1 without a file, 2, 0"

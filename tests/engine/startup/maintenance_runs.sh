@@ -21,8 +21,8 @@ reg() {
     "$PELLION_WINE" reg "$@" >/dev/null 2>&1
 }
 forget_identity() {
-    reg delete "HKLM\\$ident" /f /reg:64 || true
-    reg delete "HKCU\\$ident" /f /reg:64 || true
+    reg delete "HKLM\\$ident" /f $PELLION_REG_VIEW || true
+    reg delete "HKCU\\$ident" /f $PELLION_REG_VIEW || true
 }
 work=$(mktemp -d)
 cleanup() {
@@ -67,7 +67,7 @@ cache_folder() {
 
 # identity ROOT FOLDER: the identity key's default value (the cache folder with "\").
 identity() {
-    reg add "$1\\$ident" /ve /d "$2" /f /reg:64 || fail "reg add $1\\$ident"
+    reg add "$1\\$ident" /ve /d "$2" /f $PELLION_REG_VIEW || fail "reg add $1\\$ident"
 }
 
 report_line='M=$MAINTENANCE$;U=$NEEDSUPGRADE$;N=$NEWINSTANCE$;R=$RECOMMENDEDUPGRADE$;O=$NATIVE_OLDLOG$;T=$TARGETDIR$;S=$STARTMENU$;V=$REVISIONCODE$;X=$TITLE$;K=$KEPTNOTE$;E=$ENGINECACHE$'
@@ -219,8 +219,7 @@ head -c 3 "$work/picked.dat" | od -An -tx1 | grep -q 'ef bb bf' && fail "the sel
 # --- a product installed by Windows Installer
 if ! command -v wixl >/dev/null || ! command -v msibuild >/dev/null; then
     echo "SKIP: Windows Installer cases need wixl and msibuild (Debian package msitools)"
-    echo "PASS"
-    exit 0
+    exit 77
 fi
 mkdir -p "$work/msi"
 echo readme >"$work/msi/readme.txt"
@@ -252,8 +251,7 @@ msibuild "$work/msi/product.msi" -s "Pellion Maintenance Test" "Pellion Tests" "
 msi_installed=true
 if ! "$PELLION_WINE" msiexec /i "$(windows_path "$work/msi/product.msi")" /qn >/dev/null 2>&1; then
     echo "SKIP: msiexec under this Wine did not install the test package"
-    echo "PASS"
-    exit 0
+    exit 77
 fi
 product=$msi_product
 ident="Software\\Dorvane\\Vantrel\\Ident.Cache\\$product"

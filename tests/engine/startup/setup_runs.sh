@@ -76,4 +76,44 @@ PY
 done
 
 [ "$(support_folders)" = "$before" ] || fail "support folders left behind: $(support_folders)"
-echo "setup runs: normal trace, exit codes 14, 15, 11, 11, support folders removed"
+
+# The support folder holds the archive's nested folders: a first setup saves a
+# remembered variable to a file, which a second setup carries two folders deep
+# in its support archive and loads from there.
+win_work=$(windows_path "$work")
+selections_setup() {
+    local name=$1 body=$2
+    mkdir -p "$work/$name/support"
+    printf '%s\n' "@title |Support Test" "@product-code |{6B8125B1-8560-4919-BC49-5544BF0EFA68}" \
+        "@revision-code |{3EDCCA79-A858-4303-9BCF-1D96429E97D7}" "Set Variable" "  |PICKED\$QUAV\$QUAV\$TRUE" \
+        "  |not loaded" >"$work/$name/setup.pls"
+    printf '%s\n' "$body" >>"$work/$name/setup.pls"
+    echo "readme" >"$work/$name/support/readme.txt"
+}
+selections_setup first "$(printf '%s\n' "Set Variable" "  |PICKED" "  |from the support folder" \
+    "Save Feature Selections" "  |$win_work\\nested.dat")"
+build_setup "$work/first" "$work/first-setup"
+expect_exit 0 "$work/first-setup/setup.exe" /s
+grep -q "from the support folder" "$work/nested.dat" || fail "the first setup saved no selections"
+selections_setup second "$(printf '%s\n' "Load Feature Selections" "  |\$SUPPORTDIR\$deep\\er\\nested.dat" \
+    "Save Feature Selections" "  |$win_work\\out.dat")"
+mkdir -p "$work/second/support/deep/er"
+cp "$work/nested.dat" "$work/second/support/deep/er/nested.dat"
+build_setup "$work/second" "$work/second-setup"
+expect_exit 0 "$work/second-setup/setup.exe" /s
+grep -q "from the support folder" "$work/out.dat" || fail "the nested support file was not extracted in its folders"
+rm "$work/out.dat"
+
+# A temporary folder past MAX_PATH: the run still finds its nested support
+# file, puts nothing in the current folder and leaves no support folder.
+long="$work/t"
+for _ in $(seq 1 12); do long="$long/a-rather-long-folder-name"; done
+mkdir -p "$long" "$work/cwd"
+win_long=$(windows_path "$long")
+[ ${#win_long} -gt 260 ] || fail "the long temporary folder is only ${#win_long} characters"
+expect_exit 0 --cwd "$(windows_path "$work/cwd")" --env "TMP=$win_long" --env "TEMP=$win_long" \
+    "$work/second-setup/setup.exe" /s
+grep -q "from the support folder" "$work/out.dat" || fail "a long temporary folder: the support file was not read"
+[ -z "$(ls -A "$work/cwd")" ] || fail "a long temporary folder: files in the current folder: $(ls -A "$work/cwd")"
+[ -z "$(ls -A "$long")" ] || fail "a long temporary folder: left behind: $(ls -A "$long")"
+echo "setup runs: normal trace, exit codes 14, 15, 11, 11, support folders removed, nested support files, long TMP"
