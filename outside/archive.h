@@ -79,6 +79,9 @@ struct CreateOptions {
     int level = 9;             // deflate level 1..9
     std::string password;      // UTF-8; non-empty: new entries use traditional zip encryption
     ProgressFunction progress;
+    // The encryption headers' filler bytes; absent: the system's random source.
+    // Tests give a fixed one so every run writes the same bytes.
+    std::function<uint8_t()> randomByte;
 };
 
 // Writes the archive through a temporary file beside it, so a failure leaves an

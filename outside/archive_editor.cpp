@@ -99,7 +99,7 @@ Outcome writeArchive(FileAccess& files, std::u16string_view archive, ExistingArc
     if (!output)
         return Outcome::failure(ErrorCode::cannotWrite, "cannot create " + toUtf8(temporary));
     auto outcome = [&] {
-        ZipWriter writer(*output);
+        ZipWriter writer(*output, options.randomByte);
         ProgressCounter progress(options.progress, total);
         for (const ZipEntry* entry : kept) {
             if (!progress.startEntry(entry->name))

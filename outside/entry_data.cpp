@@ -126,6 +126,17 @@ Outcome readEntryData(InputFile& archive, const ZipDirectory& directory, const Z
     uLong crc = crc32(0, nullptr, 0);
     uint64_t produced = 0;
 
+    // The password check is one byte, so about one wrong password in 256 passes
+    // it; the data then decrypts to garbage. For an encrypted entry such data
+    // means a wrong password far more likely than damage, and callers retry or
+    // ask again on that code, not on a corrupt archive.
+    auto garbled = [&](const char* what) {
+        if (cipher)
+            return Outcome::failure(ErrorCode::wrongPassword,
+                                    entry.utf8Name() + ": wrong password (" + what + " after decryption)");
+        return corrupt(entry, what);
+    };
+
     auto readInput = [&](size_t& count) {
         count = static_cast<size_t>(std::min<uint64_t>(remaining, chunkSize));
         if (!archive.readAt(offset, input.data(), count))
@@ -138,7 +149,7 @@ Outcome readEntryData(InputFile& archive, const ZipDirectory& directory, const Z
     };
     auto deliver = [&](const uint8_t* data, size_t count) -> Outcome {
         if (count > entry.size - produced)
-            return corrupt(entry, "more data than its declared size");
+            return garbled("more data than its declared size");
         produced += count;
         crc = crc32(crc, data, static_cast<uInt>(count));
         if (!sink(data, count))
@@ -176,20 +187,21 @@ Outcome readEntryData(InputFile& archive, const ZipDirectory& directory, const Z
             if (status == Z_MEM_ERROR)
                 return Outcome::failure(ErrorCode::outOfMemory, "out of memory while inflating");
             if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-                return corrupt(entry, "damaged compressed data");
+                return garbled("damaged compressed data");
             const size_t count = output.size() - stream.avail_out;
             if (auto outcome = deliver(output.data(), count); !outcome.ok())
                 return outcome;
             if (status == Z_STREAM_END)
                 break;
             if (count == 0 && stream.avail_in == 0 && remaining == 0)
-                return corrupt(entry, "compressed data truncated");
+                return garbled("compressed data truncated");
         }
     }
     if (produced != entry.size)
-        return corrupt(entry, "less data than its declared size");
+        return garbled("less data than its declared size");
     if (static_cast<uint32_t>(crc) != entry.crc)
-        return Outcome::failure(ErrorCode::checksumMismatch, entry.utf8Name() + ": CRC mismatch");
+        return cipher ? garbled("CRC mismatch")
+                      : Outcome::failure(ErrorCode::checksumMismatch, entry.utf8Name() + ": CRC mismatch");
     return Outcome::success();
 }
 

@@ -125,9 +125,14 @@ Outcome ZipWriter::addFile(const NewEntry& entry, InputFile& source, Compression
     };
     if (cipher) {
         uint8_t check[ZipCipher::headerSize];
-        std::random_device random;
-        for (auto& byte : check)
-            byte = static_cast<uint8_t>(random());
+        if (randomByte_) {
+            for (auto& byte : check)
+                byte = randomByte_();
+        } else {
+            std::random_device random;
+            for (auto& byte : check)
+                byte = static_cast<uint8_t>(random());
+        }
         check[ZipCipher::headerSize - 1] = static_cast<uint8_t>(header.dosTime >> 8);
         if (auto outcome = emit(check, sizeof check); !outcome.ok())
             return outcome;

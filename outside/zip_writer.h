@@ -21,7 +21,11 @@ struct NewEntry {
 
 class ZipWriter {
 public:
-    explicit ZipWriter(OutputFile& output) : output_(output) {}
+    // randomByte fills the encryption headers; absent: the system's random source.
+    explicit ZipWriter(OutputFile& output, std::function<uint8_t()> randomByte = {})
+        : output_(output), randomByte_(std::move(randomByte))
+    {
+    }
 
     Outcome addFolder(const NewEntry& entry);
     Outcome addFile(const NewEntry& entry, InputFile& source, Compression compression, int level,
@@ -36,6 +40,7 @@ private:
     Outcome write(const void* data, size_t count);
 
     OutputFile& output_;
+    std::function<uint8_t()> randomByte_;
     std::vector<ZipEntry> written_;
 };
 

@@ -165,6 +165,7 @@ TEST_F(ArchiveEdit, EncryptedEntriesSurviveEditsOfTheirNeighbours)
     CreateOptions options;
     options.mode = UpdateMode::addReplace;
     options.password = "pw";
+    options.randomByte = fixedRandomBytes();
     const std::vector<SourceEntry> sources = {{path("in/a.txt"), u"locked.txt"}};
     ASSERT_TRUE(createArchive(files, path("a.zip"), sources, options).ok());
     ASSERT_TRUE(deleteFromArchive(files, path("a.zip"), std::vector<std::u16string>{u"b.txt"}).ok());

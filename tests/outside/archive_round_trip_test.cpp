@@ -3,6 +3,10 @@
 
 #include "archive_test_support.h"
 
+#include "outside/zip_crypto.h"
+
+#include <zlib.h>
+
 #include <cstdlib>
 
 namespace pellion::archive::testing {
@@ -40,6 +44,7 @@ protected:
         CreateOptions options;
         options.compression = GetParam().compression;
         options.password = GetParam().password;
+        options.randomByte = fixedRandomBytes();
         return options;
     }
 
@@ -213,6 +218,7 @@ TEST_F(Extraction, AWrongOrMissingPasswordFailsAndAsksOnlyBoundedly)
     write("in/s.txt", "secret");
     CreateOptions create;
     create.password = "right";
+    create.randomByte = fixedRandomBytes();
     const std::vector<SourceEntry> sources = {{path("in/s.txt"), u"s1.txt"}, {path("in/s.txt"), u"s2.txt"}};
     ASSERT_TRUE(createArchive(files, path("locked.zip"), sources, create).ok());
 
@@ -237,6 +243,70 @@ TEST_F(Extraction, AWrongOrMissingPasswordFailsAndAsksOnlyBoundedly)
     ASSERT_TRUE(extractArchive(files, path("locked.zip"), path("right"), right).ok());
     EXPECT_EQ(asked, 1) << "a password that worked is used for the following entries";
     EXPECT_EQ(read("right/s2.txt"), "secret");
+}
+
+// The password check is a single byte, so about one wrong password in 256
+// passes it. Such a password must still end as a wrong password (what callers
+// retry or ask again on), not as a damaged archive, and leave no file.
+TEST_F(Extraction, AWrongPasswordThatPassesTheCheckByteIsStillAWrongPassword)
+{
+    for (const bool deflated : {false, true}) {
+        SCOPED_TRACE(deflated ? "deflated" : "stored");
+        const std::string data = "a secret that is long enough to be worth deflating, a secret, a secret";
+        const uint32_t crc = crcOf(data);
+        std::string stream = data;
+        if (deflated) {
+            std::vector<uint8_t> packed(compressBound(static_cast<uLong>(data.size())) + 16);
+            z_stream z{};
+            ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+            z.avail_in = static_cast<uInt>(data.size());
+            z.next_out = packed.data();
+            z.avail_out = static_cast<uInt>(packed.size());
+            ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+            stream.assign(reinterpret_cast<const char*>(packed.data()), z.total_out);
+            deflateEnd(&z);
+        }
+        // Twelve header bytes whose last one checks the password against the CRC.
+        std::string plain = "fixedheader" + std::string(1, static_cast<char>(crc >> 24)) + stream;
+        ZipCipher encrypt("right");
+        encrypt.encrypt(reinterpret_cast<uint8_t*>(plain.data()), plain.size());
+
+        // The first wrong password (of a fixed list) whose check byte matches.
+        std::string wrongButPassing;
+        for (int i = 0; i < 100000 && wrongButPassing.empty(); ++i) {
+            const std::string candidate = "wrong" + std::to_string(i);
+            std::string header = plain.substr(0, ZipCipher::headerSize);
+            ZipCipher decrypt(candidate);
+            decrypt.decrypt(reinterpret_cast<uint8_t*>(header.data()), header.size());
+            if (static_cast<uint8_t>(header.back()) == static_cast<uint8_t>(crc >> 24))
+                wrongButPassing = candidate;
+        }
+        ASSERT_FALSE(wrongButPassing.empty());
+
+        RawEntry entry = plainEntry("s.txt", data);
+        entry.flags = 0x0801;
+        entry.method = deflated ? 8 : 0;
+        entry.packed = plain;
+        entry.crc = crc;
+        write("locked.zip", rawZip({entry}));
+
+        int asked = 0;
+        ExtractOptions options;
+        options.password = [&]() -> std::optional<std::string> {
+            ++asked;
+            return wrongButPassing;
+        };
+        const Outcome outcome = extractArchive(files, path("locked.zip"), path("out"), options);
+        EXPECT_EQ(outcome.code, ErrorCode::wrongPassword) << outcome.detail;
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(filesBelow("out").empty());
+
+        options.password = [] { return std::optional<std::string>("right"); };
+        ASSERT_TRUE(extractArchive(files, path("locked.zip"), path("right"), options).ok());
+        EXPECT_EQ(read("right/s.txt"), data);
+        std::filesystem::remove_all(root / "right");
+    }
 }
 
 }  // namespace

@@ -17,11 +17,20 @@
 #include <cstdint>
 #include <optional>
 #include <filesystem>
+#include <random>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace pellion::archive::testing {
+
+// The encryption headers' filler bytes from a fixed seed: every run writes
+// the same archive, so no test result depends on which bytes came out.
+inline std::function<uint8_t()> fixedRandomBytes(uint32_t seed = 20261213)
+{
+    return [generator = std::mt19937(seed)]() mutable { return static_cast<uint8_t>(generator()); };
+}
 
 class ArchiveFolder : public ::testing::Test {
 protected:

@@ -34,14 +34,16 @@ for _ in $(seq 100); do
     sleep 0.2
 done
 [ -d "$temp/oxa2" ] && [ -d "$temp/oxa3" ] || fail "expected support folders oxa2 and oxa3: $(support_folders)"
-sleep 3   # let both message boxes paint before the picture
-screenshot "$SHOTS/startup_splash_and_message.png"
-assert_not_blank "$SHOTS/startup_splash_and_message.png"
+screenshot_drawn "$SHOTS/startup_splash_and_message.png" || fail "nothing drawn on the display"
 "$PELLION_WINE" "$PELLION_BIN/windriver.exe" texts "${box[@]}" | grep -q "Setup resource not found" \
     || fail "the message box does not say 'Setup resource not found'"
-for _ in 1 2; do
-    "$PELLION_WINE" "$PELLION_BIN/windriver.exe" click "${box[@]}" OK >/dev/null || fail "no message box to answer"
-    sleep 1
+# Answer boxes while either setup still runs (a box that is closing may be
+# found again; the bound only keeps a broken run from looping forever).
+"$PELLION_WINE" "$PELLION_BIN/windriver.exe" click "${box[@]}" OK >/dev/null || fail "no message box to answer"
+for _ in $(seq 60); do
+    kill -0 "$first" 2>/dev/null || kill -0 "$second" 2>/dev/null || break
+    "$PELLION_WINE" "$PELLION_BIN/windriver.exe" click --title "Vantrel Wizard" --class "#32770" --timeout 1000 OK \
+        >/dev/null 2>&1 || true
 done
 wait "$first" "$second"
 [ "$(tr -d '\r' <"$work/first")" = "exit 14" ] || fail "first setup: $(cat "$work/first")"
