@@ -37,6 +37,7 @@ if command -v "$mingw" >/dev/null && { [ -x /usr/lib/wine/wine64 ] || command -v
         PELLION_WINE_STATE=$out/wine
     fi
     mkdir -p "$PELLION_WINE_STATE"
+    export PELLION_WINE_BITS=64   # an x86-64 build: the 64-bit loader
     . "$root/tests/wine/env.sh"
     unset DISPLAY
     work=$("$PELLION_WINE" winepath -w "$out/work-wine" 2>/dev/null | tr -d '\r')

@@ -46,6 +46,18 @@ function(pellion_library name)
     endif()
     add_library(${name} STATIC ${sources})
     target_compile_options(${name} PRIVATE ${PELLION_WARNINGS})
+    # The benchmarks build their own optimized programs from these lists, so
+    # what they compile follows the libraries (build/<folder>/sources/NAME.txt:
+    # "portable PATH" and "windows PATH" lines).
+    set(listed "")
+    foreach(kind PORTABLE WINDOWS)
+        string(TOLOWER ${kind} word)
+        foreach(source ${ARG_${kind}})
+            get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+            string(APPEND listed "${word} ${path}\n")
+        endforeach()
+    endforeach()
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/sources/${name}.txt CONTENT "${listed}")
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
     if(WIN32)

@@ -102,18 +102,40 @@ bool WindowsSystemFacts::glass()
     return themeActive && themeActive();
 }
 
+namespace {
+
+uint64_t dayStamp(const SYSTEMTIME& now)
+{
+    return (uint64_t{now.wYear} * 100 + now.wMonth) * 100 + now.wDay;
+}
+
+}  // namespace
+
 std::u16string WindowsSystemFacts::dateText()
 {
-    wchar_t buffer[128] = {};
-    const int length = GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, nullptr, nullptr, buffer, 128);
-    return length > 0 ? fromWide(buffer) : std::u16string();
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    if (dayStamp(now) != dateStamp_) {
+        wchar_t buffer[128] = {};
+        const int length = GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, buffer, 128);
+        date_ = length > 0 ? fromWide(buffer) : std::u16string();
+        dateStamp_ = dayStamp(now);
+    }
+    return date_;
 }
 
 std::u16string WindowsSystemFacts::timeText()
 {
-    wchar_t buffer[128] = {};
-    const int length = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, buffer, 128);
-    return length > 0 ? fromWide(buffer) : std::u16string();
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const uint64_t stamp = (dayStamp(now) * 100000) + now.wHour * 3600u + now.wMinute * 60u + now.wSecond;
+    if (stamp != timeStamp_) {
+        wchar_t buffer[128] = {};
+        const int length = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &now, nullptr, buffer, 128);
+        time_ = length > 0 ? fromWide(buffer) : std::u16string();
+        timeStamp_ = stamp;
+    }
+    return time_;
 }
 
 uint32_t WindowsSystemFacts::tickCount()

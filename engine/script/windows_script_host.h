@@ -19,6 +19,15 @@ public:
     std::u16string engineFile() override;
     std::u16string programFilesFolder() override;
     std::u16string documentsFolder() override;
+
+private:
+    // DATE and TIME are refreshed before every statement; formatting asks the
+    // locale each time, so each text is made once for the day or second it
+    // shows (0: none yet).
+    uint64_t dateStamp_ = 0;
+    uint64_t timeStamp_ = 0;
+    std::u16string date_;
+    std::u16string time_;
 };
 
 class WindowsInterpreterHost : public InterpreterHost {

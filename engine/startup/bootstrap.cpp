@@ -311,22 +311,37 @@ void RefreshEngineCache(InstanceContext& context)
     ScriptEnvironment& environment = context.environment;
     EngineVariables& variables = environment.variables;
     const bool allUsers = isTrue(variables.GetVariable(u"ALLUSERS"));
-    if (!context.patchRun()) {
-        // Without a usable cache name there is no cached engine: the folder
-        // would be the cache root itself.
-        const std::u16string& name = environment.identity.revisionCode;
-        const bool usable = usableCacheName(name);
-        const std::u16string cache = usable ? CacheRoot(context.site(), allUsers) + name + u"\\" : u"";
-        variables.SetVariable(u"UNINSTALLLINK", usable ? cache + engineFileName(environment) : u"", initializationContext);
-        variables.SetVariable(u"ENGINECACHE", cache, initializationContext);
-        return;
+    const bool patch = context.patchRun();
+    // Everything the answer depends on that the run itself changes. The
+    // registry and shell folders it also reads are taken as they were when
+    // these last changed: asking them before every statement made statements
+    // cost a hundred times what they do otherwise.
+    std::vector<std::u16string> inputs{truthText(allUsers), truthText(patch), variables.GetVariable(u"OVERRIDECACHE"),
+                                       environment.identity.productCode, environment.identity.revisionCode,
+                                       patch ? variables.GetVariable(u"TITLE") : u""};
+    InstanceRunState& state = context.state;
+    if (state.engineCacheInputs != inputs) {
+        if (!patch) {
+            // Without a usable cache name there is no cached engine: the
+            // folder would be the cache root itself.
+            const std::u16string& name = environment.identity.revisionCode;
+            const bool usable = usableCacheName(name);
+            state.engineCache = usable ? CacheRoot(context.site(), allUsers) + name + u"\\" : u"";
+            state.uninstallLink = usable ? state.engineCache + engineFileName(environment) : u"";
+        } else {
+            const bool machineRoot = allUsers || environment.facts.windows95Family();
+            state.uninstallLink = uninstallPath(
+                context.machine.registryText(machineRoot, uninstallKey(variables.GetVariable(u"TITLE")), u"UninstallString")
+                    .value_or(u""));
+            state.engineCache = folderOfPath(state.uninstallLink);
+        }
+        state.engineCacheInputs = std::move(inputs);
     }
-    const bool machineRoot = allUsers || environment.facts.windows95Family();
-    const std::u16string link = uninstallPath(
-        context.machine.registryText(machineRoot, uninstallKey(variables.GetVariable(u"TITLE")), u"UninstallString")
-            .value_or(u""));
-    variables.SetVariable(u"UNINSTALLLINK", link, initializationContext);
-    variables.SetVariable(u"ENGINECACHE", folderOfPath(link), initializationContext);
+    // A script that set either variable gets the engine's answer back.
+    if (variables.GetVariable(u"UNINSTALLLINK") != state.uninstallLink || !variables.VariableExists(u"UNINSTALLLINK"))
+        variables.SetVariable(u"UNINSTALLLINK", state.uninstallLink, initializationContext);
+    if (variables.GetVariable(u"ENGINECACHE") != state.engineCache || !variables.VariableExists(u"ENGINECACHE"))
+        variables.SetVariable(u"ENGINECACHE", state.engineCache, initializationContext);
 }
 
 void ReadPatchIdentity(InstanceContext& context)

@@ -4,6 +4,7 @@
 // writing an instance data file into and out of that context.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,13 @@ struct InstanceRunState {
     std::u16string patchCacheName;
     // The OVERRIDECACHE value applied last.
     std::u16string lastCacheOverride;
+    // What the engine's cached copy (ENGINECACHE, UNINSTALLLINK) was last
+    // worked out from, and the answer: before every statement the answer is
+    // reused while these stay the same, since working it out reads the
+    // registry and the shell's folders.
+    std::optional<std::vector<std::u16string>> engineCacheInputs;
+    std::u16string engineCache;
+    std::u16string uninstallLink;
     // Set when the product was registered in this run: the end of the run
     // then rewrites the whole instance data file.
     bool registeredThisRun = false;

@@ -486,6 +486,37 @@ TEST(RefreshEngineCache, FollowsAllUsersAndReadsThePatchedProductsEntry)
     EXPECT_EQ(run.variable(u"ENGINECACHE"), u"C:\\Cache\\{OLD}\\");
 }
 
+// Before every statement: the registry and the shell are asked again only
+// when something the answer depends on changed, and a script cannot keep its
+// own value in either variable.
+TEST(RefreshEngineCache, AsksTheMachineOnlyWhenItsInputsChange)
+{
+    InstanceRun run;
+    EngineVariables& variables = run.environment().variables;
+    auto context = run.context();
+    variables.SetVariable(u"ALLUSERS", u"TRUE", u"Test");
+    RefreshEngineCache(context);
+    EXPECT_EQ(run.variable(u"ENGINECACHE"), commonCache);
+    const std::u16string link = run.variable(u"UNINSTALLLINK");
+    EXPECT_TRUE(link.starts_with(commonCache)) << toUtf8(link);
+    const int asked = run.machine.queries;
+    for (int i = 0; i < 100; ++i)
+        RefreshEngineCache(context);
+    EXPECT_EQ(run.machine.queries, asked);
+
+    variables.SetVariable(u"ENGINECACHE", u"C:\\Mine\\", u"Test");
+    variables.DeleteVariable(u"UNINSTALLLINK");
+    RefreshEngineCache(context);
+    EXPECT_EQ(run.variable(u"ENGINECACHE"), commonCache);
+    EXPECT_EQ(run.variable(u"UNINSTALLLINK"), link);
+    EXPECT_EQ(run.machine.queries, asked);
+
+    variables.SetVariable(u"ALLUSERS", u"FALSE", u"Test");
+    RefreshEngineCache(context);
+    EXPECT_GT(run.machine.queries, asked);
+    EXPECT_EQ(run.variable(u"ENGINECACHE"), std::u16string(userRoot) + revisionCode + u"\\");
+}
+
 TEST(ReadPatchIdentity, ReadsTheInstalledRevisionsCacheAndKeepsTheRevisionCode)
 {
     InstanceRun run;

@@ -39,6 +39,7 @@ void FakeInstanceMachine::setIdentityFolder(bool localMachine, std::u16string_vi
 std::optional<std::u16string> FakeInstanceMachine::registryText(bool localMachine, std::u16string_view key,
                                                                  std::u16string_view value)
 {
+    ++queries;
     if (!keys.count({localMachine, upperCase(key)}))
         return std::nullopt;
     const auto found = values.find({localMachine, valueKey(key, value)});
@@ -47,6 +48,7 @@ std::optional<std::u16string> FakeInstanceMachine::registryText(bool localMachin
 
 std::u16string FakeInstanceMachine::shellFolder(ShellFolder which)
 {
+    ++queries;
     const auto found = folders.find(which);
     return found == folders.end() ? std::u16string() : found->second;
 }

@@ -39,6 +39,8 @@ struct FakeInstanceMachine : InstanceMachine {
     std::vector<std::pair<std::u16string, bool>> compressed;
     std::vector<std::u16string> removedTrees;
     bool failReplace = false;
+    // Registry reads and shell-folder lookups made so far.
+    int queries = 0;
 
     void setValue(bool localMachine, std::u16string_view key, std::u16string_view name, std::u16string_view text);
     void setIdentityFolder(bool localMachine, std::u16string_view folder);
