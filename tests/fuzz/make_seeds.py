@@ -78,11 +78,15 @@ def main():
 
     archive = io.BytesIO()
     with zipfile.ZipFile(archive, "w") as z:
-        z.writestr(zipfile.ZipInfo("folder/"), b"")
-        z.writestr("folder/deflated.txt", b"deflated text " * 20, compress_type=zipfile.ZIP_DEFLATED)
-        z.writestr("stored.txt", b"stored text", compress_type=zipfile.ZIP_STORED)
+        z.writestr(zipfile.ZipInfo("folder/", (2025, 1, 1, 0, 0, 0)), b"")
+        z.writestr(zipfile.ZipInfo("folder/deflated.txt", (2025, 1, 1, 0, 0, 0)), b"deflated text " * 20,
+                   compress_type=zipfile.ZIP_DEFLATED)
+        z.writestr(zipfile.ZipInfo("stored.txt", (2025, 1, 1, 0, 0, 0)), b"stored text")
     put("archive_extract_fuzzer", "raw_zip", archive.getvalue() + b"\x00")
     put("archive_extract_fuzzer", "named_entries", fdp_strings(b"dir/name.txt", b"data") + b"\x01\x00\x01")
+    # Windows device names that once passed the name check.
+    put("archive_extract_fuzzer", "named_devices",
+        fdp_strings(b"CONIN$", b"data", b"a/COM\xc2\xb9.txt", b"data") + b"\x01\x01\x01\x01")
     put("archive_extract_fuzzer", "made_archive", fdp_strings(b"contents") + b"\x00\x01\x01\x02")
 
     with open(SAMPLE, "rb") as f:
