@@ -125,6 +125,36 @@ Outcome extractChecked(CheckingFileAccess& files, const ExtractOptions& options,
 
 }  // namespace
 
+// The checking layer must itself tell the paths apart, or every run passes.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    struct Case {
+        const char16_t* path;
+        bool safe;
+    };
+    const Case cases[] = {
+        {u"C:\\Target\\Setup",                true},
+        {u"c:\\target\\setup\\a\\b.txt",      true},
+        {u"C:\\Target\\Setup/a.oxapart",      true},
+        {u"C:\\Target\\Setup\\..a\\com10",    true},
+        {u"C:\\Target\\Setupx\\a",            false},
+        {u"C:\\Target\\a",                    false},
+        {u"D:\\Target\\Setup\\a",             false},
+        {u"C:\\Target\\Setup\\..\\a",         false},
+        {u"C:\\Target\\Setup\\a\\.",          false},
+        {u"C:\\Target\\Setup\\a.",            false},
+        {u"C:\\Target\\Setup\\a ",            false},
+        {u"C:\\Target\\Setup\\a:s",           false},
+        {u"C:\\Target\\Setup\\Nul .txt",      false},
+        {u"C:\\Target\\Setup\\x\\conin$",     false},
+        {u"C:\\Target\\Setup\\LPT\u00B3.log", false},
+        {u"C:\\Target\\Setup\\a\x01",         false},
+    };
+    for (const Case& c : cases)
+        require(!fuzz::unsafeTargetPath(c.path, targetFolder) == c.safe, "the checking layer tells paths apart");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);

@@ -106,14 +106,12 @@ private:
 
 std::optional<std::string> unsafeTargetPath(std::u16string_view path, std::u16string_view targetFolder)
 {
-    const std::u16string key = keyOf(path);
     const std::u16string target = keyOf(targetFolder);
-    if (key == target)
+    if (keyOf(path) == target)
         return std::nullopt;
-    if (key.size() <= target.size() + 1 || key.compare(0, target.size(), target) != 0 || key[target.size()] != u'\\')
+    if (path.size() <= target.size() + 1 || keyOf(path.substr(0, target.size())) != target
+        || !isSeparator(path[target.size()]))
         return "a path outside the target folder";
-    // Parts of the spelling as given: the key's upper case would hide nothing
-    // here, but its separators must be the original ones.
     const std::u16string_view rest = path.substr(target.size() + 1);
     size_t start = 0;
     for (size_t i = 0; i <= rest.size(); ++i) {
