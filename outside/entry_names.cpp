@@ -20,23 +20,28 @@ bool isForbiddenCharacter(char16_t c)
     return c < 0x20 || c == u':' || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
 }
 
-// CON, PRN, AUX, NUL, COM1..9 and LPT1..9 name devices on Windows whatever the
-// extension ("nul.txt" too) and with trailing blanks before it.
+// CON, PRN, AUX, NUL, the console's CONIN$ and CONOUT$, COM1..9 and LPT1..9
+// name devices on Windows whatever the extension ("nul.txt" too) and with
+// trailing blanks before it; Windows also reads the superscript digits
+// ¹ ² ³ as port numbers ("COM¹").
 bool isDeviceName(std::u16string_view part)
 {
     auto base = part.substr(0, part.find(u'.'));
     while (!base.empty() && base.back() == u' ')
         base.remove_suffix(1);
-    static constexpr std::array<std::u16string_view, 4> plain = {u"CON", u"PRN", u"AUX", u"NUL"};
+    static constexpr std::array<std::u16string_view, 6> plain = {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$",
+                                                                 u"CONOUT$"};
     for (const auto device : plain) {
         if (equalsAsciiNoCase(base, device))
             return true;
     }
-    if (base.size() == 4 && base[3] >= u'1' && base[3] <= u'9') {
-        const auto stem = base.substr(0, 3);
-        return equalsAsciiNoCase(stem, u"COM") || equalsAsciiNoCase(stem, u"LPT");
-    }
-    return false;
+    if (base.size() != 4)
+        return false;
+    const char16_t port = base[3];
+    if ((port < u'1' || port > u'9') && port != u'\u00B9' && port != u'\u00B2' && port != u'\u00B3')
+        return false;
+    const auto stem = base.substr(0, 3);
+    return equalsAsciiNoCase(stem, u"COM") || equalsAsciiNoCase(stem, u"LPT");
 }
 
 bool isSafePart(std::u16string_view part)

@@ -15,8 +15,8 @@ namespace pellion::archive {
 // dropped. Refused (nothing): empty names; absolute paths; ".." parts and parts
 // ending in "." or " " (Windows strips those, so ".. " would become ".."); any ":"
 // (drive letters, alternate data streams); control characters and < > " | ? *;
-// and the Windows device names CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9 with or
-// without an extension.
+// and the Windows device names CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1-COM9,
+// LPT1-LPT9 (also with the digits written ¹ ² ³) with or without an extension.
 std::optional<std::vector<std::u16string>> safeNameParts(std::u16string_view name);
 
 // "\" turned into "/", leading "/" and a trailing "/" removed: the form names are

@@ -35,6 +35,7 @@ TEST_F(HostileArchive, NamesThatLeaveTheTargetOrNameDevicesAreRefused)
         "CON",            "nul.txt",          "a/aux/evil.txt",      "COM1",          "lpt9.log",
         "Con .txt",       "evil.",            "evil ",               "ev\x01il.txt",  "ev|il.txt",
         "ev*il.txt",      "..",               "",                    "//server/share/evil.txt",
+        "CONIN$",         "a/conout$.txt",    "COM\xC2\xB9",          "lpt\xC2\xB3.log",  "Com\xC2\xB2 .txt",
     };
     for (const char* name : names) {
         SCOPED_TRACE(name);
