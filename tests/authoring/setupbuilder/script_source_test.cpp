@@ -137,6 +137,7 @@ TEST(ScriptSource, RefusesWhatCannotBeKeptExactly)
         {"field without value", "@title\n", "exactly one value"},
         {"field with two values", "@title |a\n|b\n", "exactly one value"},
         {"compiler variable without value", "@compiler-variable |A\n", "two values"},
+        {"compiler variable without name", "@compiler-variable |\n  |####\n", "needs a name"},
         {"component size without size", "@component-size |A\n", "two values"},
         {"component size not a number", "@component-size |A\n  |12 KB\n", "no number of bytes"},
         {"negative component size", "@component-size |A\n  |-1\n", "no number of bytes"},
