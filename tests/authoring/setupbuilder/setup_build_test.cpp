@@ -88,7 +88,7 @@ protected:
                  "Display Dialog\n  |Welcome\n  |\n  |\n  |\n  |\n  |\n"
                  "@include |scripts/check.pls\n  |RESULT\n"
                  "End\n");
-        writeAll(root / "src" / "scripts" / "check.pls", "Read Registry\n  |HKLM\n");
+        writeAll(root / "src" / "scripts" / "check.pls", "Read Registry\n  |HKLM\n  |2\n  |Software\n  |Version\n");
         writeAll(root / "src" / "support" / "Welcome.dfm", "object Welcome: TWizardForm\nend\n");
         writeAll(root / "src" / "support" / "plugins" / "CallDll.dll", std::string("MZ\0\1", 4));
         writeAll(root / "src" / "support" / "Lexchk.dll", "lexchk");
