@@ -3,9 +3,12 @@
 
 #include "authoring/setupbuilder/script_expansion.h"
 
+#include <algorithm>
+
 #include "authoring/setupbuilder/build_error.h"
 #include "authoring/setupbuilder/statement_ids.h"
 #include "common/text.h"
+#include "engine/script/command_signatures.h"
 
 namespace pellion::authoring {
 
@@ -42,11 +45,32 @@ private:
         for (const auto& item : items) {
             std::vector<SourceStep> place = frame.place;
             place.emplace_back(frame.file, frame.nextNumber++);
-            if (item.isInclude)
+            if (item.isInclude) {
                 include(item, frame, place, messageFile);
-            else
+            } else {
+                checkParameterLines(item, messageFile);
                 statement(item.statement, frame, place);
+            }
         }
+    }
+
+    // The engine never looks for the end of a parameter block: a command that
+    // reads more lines than its statement has would take the next statement's
+    // id as a parameter. The counts are the engine's own table.
+    void checkParameterLines(const SourceItem& item, const std::u16string& messageFile) const
+    {
+        const SourceStatement& source = item.statement;
+        if (source.disabled)
+            return;  // the engine reads nothing of a statement it never runs
+        const auto& plugins = draft_.header.pluginCommands;
+        if (std::find(plugins.begin(), plugins.end(), source.name) != plugins.end())
+            return;  // the name is a plug-in's, whatever the engine itself does with it
+        const CommandSignature* signature = findCommandSignature(source.name);
+        if (!signature || source.params.size() >= static_cast<size_t>(signature->parameterLines))
+            return;
+        throw BuildError(toUtf8(messageFile) + ":" + std::to_string(item.line) + ": " + toUtf8(source.name) +
+                         " reads " + std::to_string(signature->parameterLines) + " parameter lines, the statement has " +
+                         std::to_string(source.params.size()));
     }
 
     void statement(const SourceStatement& source, const FileFrame& frame, const std::vector<SourceStep>& place)

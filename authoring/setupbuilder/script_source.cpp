@@ -307,6 +307,9 @@ private:
         if (done.keyword == "compiler-variable") {
             if (values.size() != 2)
                 fail(done.line, "@compiler-variable takes two values: the name, then the value");
+            // The engine would read "##" as its reference, which every pair of signs matches.
+            if (values[0].empty())
+                fail(done.line, "@compiler-variable needs a name");
             header.compilerVariables.emplace_back(std::move(values[0]), std::move(values[1]));
             return;
         }

@@ -89,6 +89,16 @@ CompiledScript compileScript(const fs::path& mainScript)
     const std::u16string mainName = toUtf16(utf8Of(mainScript.filename()));
     const SourceScript main = parseScriptSource(readFile(mainScript), toUtf16(utf8Of(mainScript)));
 
+    // A setup cannot be maintained without its identity: the engine names the
+    // product's cache folder after the revision code and refuses all cache
+    // work without one, and keys the product's registration by the product code.
+    const auto& identity = main.header;
+    const std::string mainText = utf8Of(mainScript);
+    if (identity.productCode.empty())
+        throw BuildError(mainText + ": no @product-code; the engine names the product's identity key and native logs after it");
+    if (identity.revisionCode.empty())
+        throw BuildError(mainText + ": no @revision-code; the engine keeps the installed setup in a folder named by it");
+
     CompiledScript compiled;
     compiled.draft = expandScript(main, mainName, loader);
     compiled.packageText = writePackage(compiled.draft);

@@ -10,7 +10,6 @@
 #include "engine/commands/command_services.h"
 #include "engine/script/command_table.h"
 #include "engine/script/script_environment.h"
-#include "engine/script/script_error.h"
 #include "engine/script/statement.h"
 
 namespace pellion {
@@ -55,13 +54,22 @@ const Row* rowOf(const Row (&rows)[count], int64_t code)
 
 }  // namespace
 
-std::optional<MessageForm> messageForm(int64_t iconCode, int64_t buttonCode)
+MessageForm messageForm(int64_t iconCode, int64_t buttonCode)
 {
+    // The defaults are what MessageBoxW shows for a style of 0: no icon, OK.
+    constexpr IconRow noIcon{0x00, TaskDialogIcon::none};
+    constexpr int okButtonCode = 1;
     const IconRow* icon = rowOf(iconRows, iconCode);
     const ButtonRow* buttons = rowOf(buttonRows, buttonCode);
-    if (!icon || !buttons)
-        return std::nullopt;
     MessageForm form;
+    form.knownIcon = icon != nullptr;
+    form.knownButtons = buttons != nullptr;
+    if (!icon)
+        icon = &noIcon;
+    if (!buttons) {
+        buttons = &buttonRows[okButtonCode];
+        buttonCode = okButtonCode;
+    }
     form.style = icon->style | buttons->style;
     form.icon = icon->taskIcon;
     form.taskButtons = buttons->taskButtons;
@@ -233,19 +241,19 @@ namespace {
 
 void messageBox(Statement& st, MessageCenter& center)
 {
-    MessageForm form;
     const auto title = st.translatedExpanded(1, 1);
     const auto text = st.translatedExpanded(2, 2);
     const auto iconCode = st.number(3);
     const auto buttonCode = st.number(4);
-    // Codes outside the tables have no defined look or answer: refused like
-    // codes that are no numbers at all.
-    if (const auto known = messageForm(iconCode, buttonCode))
-        form = *known;
-    else
-        throw ScriptError(u"MessageBox icon code " + formatInt(iconCode) + u" or button code " + formatInt(buttonCode)
-                          + u" is not valid");
+    // A code outside its table only changes the look: the message is still
+    // shown (or, silently, not), and the run goes on.
+    MessageForm form = messageForm(iconCode, buttonCode);
     ScriptEnvironment& environment = st.environment();
+    if (!form.knownIcon)
+        environment.trace.line(u"MessageBox: icon code " + formatInt(iconCode) + u" is unknown, no icon is shown");
+    if (!form.knownButtons)
+        environment.trace.line(u"MessageBox: button code " + formatInt(buttonCode)
+                               + u" is unknown, OK is shown and no answer is stored");
     if (environment.settings.silent)
         return;
     form.title = title;
@@ -255,7 +263,8 @@ void messageBox(Statement& st, MessageCenter& center)
     center.pauseTaskbar(variables, form.style == (styleIconError | styleOk));
     const auto answer = center.show(form);
     center.restoreTaskbar(variables);
-    if (st.raw(5).empty())
+    // Buttons the script did not ask for give no answer it could test.
+    if (st.raw(5).empty() || !form.knownButtons)
         return;
     const auto result = st.resultName(5);
     // A dialog closed without choosing a button stores nothing.
@@ -270,11 +279,12 @@ void messageBalloon(Statement& st, MessageCenter& center)
     const auto iconCode = st.number(3);
     const auto milliseconds = balloonMilliseconds(st.number(4));
     const auto icon = balloonIcon(iconCode);
+    ScriptEnvironment& environment = st.environment();
     if (!icon)
-        throw ScriptError(u"MessageBalloon icon code " + formatInt(iconCode) + u" is not valid");
-    if (st.environment().settings.silent)
+        environment.trace.line(u"MessageBalloon: icon code " + formatInt(iconCode) + u" is unknown, no icon is shown");
+    if (environment.settings.silent)
         return;
-    center.showBalloon(st.environment().variables, title, text, *icon, milliseconds);
+    center.showBalloon(environment.variables, title, text, icon.value_or(BalloonIcon::none), milliseconds);
 }
 
 // Each flag counts only as the exact word "TRUE".

@@ -46,11 +46,15 @@ struct MessageForm {
     TaskDialogIcon icon = TaskDialogIcon::none;
     uint32_t taskButtons = 0;
     int buttonCode = 0;
+    // False when the code was outside its table and the default took its place.
+    bool knownIcon = true;
+    bool knownButtons = true;
 };
 
-// The message form of an icon code 0 to 3 and a button code 0 to 5; nothing
-// for a code outside those tables.
-std::optional<MessageForm> messageForm(int64_t iconCode, int64_t buttonCode);
+// The message form of an icon code 0 to 3 and a button code 0 to 5. A code
+// outside its table takes the default look instead, marked in the form: no
+// icon, or the OK button alone. A message's look never stops a setup.
+MessageForm messageForm(int64_t iconCode, int64_t buttonCode);
 // The answer a pressed task dialog button stands for (Cancel is Abort and
 // Close is Ignore under button code 0); nothing for any other id.
 std::optional<int> taskDialogAnswer(int buttonId, int buttonCode);
@@ -60,7 +64,9 @@ std::optional<std::u16string> resultWord(int answer);
 // A balloon's time in milliseconds: the seconds brought into 10 to 30.
 uint32_t balloonMilliseconds(int64_t seconds);
 
-enum class BalloonIcon { information, warning, error };
+enum class BalloonIcon { information, warning, error, none };
+// The balloon icon of a code 0 to 2; nothing for any other code (the balloon
+// is then shown without an icon).
 std::optional<BalloonIcon> balloonIcon(int64_t code);
 
 // Modal message windows.

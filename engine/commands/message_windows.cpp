@@ -192,7 +192,10 @@ void WindowsNotificationArea::showBalloon(std::u16string_view title, std::u16str
     copyInto(data.szInfoTitle, toWide(title));
     copyInto(data.szInfo, toWide(text));
     data.uTimeout = milliseconds;
-    data.dwInfoFlags = icon == BalloonIcon::error ? NIIF_ERROR : icon == BalloonIcon::warning ? NIIF_WARNING : NIIF_INFO;
+    data.dwInfoFlags = icon == BalloonIcon::error     ? NIIF_ERROR
+                       : icon == BalloonIcon::warning ? NIIF_WARNING
+                       : icon == BalloonIcon::none    ? NIIF_NONE
+                                                      : NIIF_INFO;
     Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 

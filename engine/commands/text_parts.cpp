@@ -123,6 +123,20 @@ std::u16string drivePart(std::u16string_view path)
     return {};
 }
 
+namespace {
+
+// Folder results end in "\". A folder split off at a drive's ":" (the parent
+// of "C:\app.exe", or the folder of "C:") becomes "C:\", the drive's root.
+std::u16string asFolder(std::u16string_view folder)
+{
+    std::u16string out(folder);
+    if (!out.empty() && out.back() == u':')
+        out.push_back(u'\\');
+    return out;
+}
+
+}  // namespace
+
 std::u16string extractPathPart(std::u16string_view path, int64_t code)
 {
     const size_t separator = path.find_last_of(u"\\:");
@@ -138,14 +152,14 @@ std::u16string extractPathPart(std::u16string_view path, int64_t code)
     case 2:
         return dot == std::u16string_view::npos ? std::u16string() : std::u16string(fileName.substr(dot + 1));
     case 3:
-        return std::u16string(folder);
+        return asFolder(folder);
     case 4: {
         if (folder.empty())
             return {};
         const std::u16string_view withoutSeparator = folder.substr(0, folder.size() - 1);
         const size_t parent = withoutSeparator.find_last_of(u"\\:");
         return parent == std::u16string_view::npos ? std::u16string()
-                                                   : std::u16string(withoutSeparator.substr(0, parent + 1));
+                                                   : asFolder(withoutSeparator.substr(0, parent + 1));
     }
     case 5: {
         const std::u16string drive = drivePart(path);

@@ -21,4 +21,13 @@ const CommandEntry* CommandTable::find(std::u16string_view name) const
     return found == entries_.end() ? nullptr : &found->second;
 }
 
+std::vector<std::u16string> CommandTable::names() const
+{
+    std::vector<std::u16string> list;
+    list.reserve(entries_.size());
+    for (const auto& [name, entry] : entries_)
+        list.push_back(name);
+    return list;
+}
+
 }  // namespace pellion

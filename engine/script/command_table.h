@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace pellion {
 
@@ -32,6 +33,8 @@ public:
     // Nothing for an unknown name: such a statement does nothing.
     const CommandEntry* find(std::u16string_view name) const;
     size_t size() const { return entries_.size(); }
+    // Every registered name, in no particular order.
+    std::vector<std::u16string> names() const;
 
 private:
     std::unordered_map<std::u16string, CommandEntry> entries_;

@@ -15,16 +15,22 @@ bool isOwnReference(std::u16string_view name, std::u16string_view value)
 }
 
 // Every occurrence of pattern (letter case ignored) replaced, left to right,
-// the scan continuing after each inserted value.
-std::u16string replaceAllNoCase(const std::u16string& text, std::u16string_view pattern, std::u16string_view value)
+// the scan continuing after each inserted value, as long as the result stays
+// within maxLength; the occurrences after one that would pass it stay as written.
+std::u16string replaceAllNoCase(const std::u16string& text, std::u16string_view pattern, std::u16string_view value,
+                                size_t maxLength)
 {
     const std::u16string upperText = upperCase(text);
     const std::u16string upperPattern = upperCase(pattern);
     std::u16string out;
     size_t from = 0;
+    size_t resultLength = text.size();
     for (;;) {
         const size_t at = upperText.find(upperPattern, from);
         if (at == std::u16string::npos)
+            break;
+        resultLength = resultLength - upperPattern.size() + value.size();
+        if (resultLength > maxLength)
             break;
         out.append(text, from, at - from);
         out.append(value);
@@ -67,7 +73,8 @@ std::u16string ExpandCompilerVariables(std::u16string_view source,
             return text;
         std::u16string next = text;
         for (const auto& [name, value] : compilerVariables)
-            next = replaceAllNoCase(next, u"#" + name + u"#", value);
+            if (!name.empty())  // "##" is no reference: it would match every pair of signs
+                next = replaceAllNoCase(next, u"#" + name + u"#", value, TVariableManager::maxExpandedLength);
         if (next == text)
             return text;
         text = std::move(next);

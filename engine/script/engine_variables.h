@@ -30,8 +30,11 @@ std::u16string NameOrReference(std::u16string_view text);
 
 // Replaces "#NAME#" (letter case ignored) by each compiler variable's value,
 // pair by pair in order, and repeats while the text still holds a "#" and the
-// last round changed it (at most maxCompilerRounds rounds, so a compiler
-// variable that refers to itself cannot hang the engine).
+// last round changed it. A compiler variable that refers to itself cannot hang
+// the engine: there are at most maxCompilerRounds rounds, and a substitution
+// that would make the text longer than TVariableManager::maxExpandedLength
+// (as in Expand) is left undone, so one holding its own reference twice stops
+// doubling. A pair with an empty name is ignored.
 std::u16string ExpandCompilerVariables(std::u16string_view text,
                                        const std::vector<std::pair<std::u16string, std::u16string>>& compilerVariables);
 inline constexpr int maxCompilerRounds = 64;

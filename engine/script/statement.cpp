@@ -2,8 +2,12 @@
 
 #include "engine/script/statement.h"
 
+#include <algorithm>
+#include <cassert>
+
 #include "common/letter_case.h"
 #include "common/numbers.h"
+#include "engine/script/command_signatures.h"
 #include "engine/script/engine_variables.h"
 #include "engine/script/script_environment.h"
 #include "engine/script/script_error.h"
@@ -15,6 +19,15 @@ Statement::Statement(ScriptEnvironment& environment, ScriptControl& control, siz
 {
 }
 
+bool Statement::readsWithinSignature(int k) const
+{
+    const auto& plugins = package().pluginCommands;
+    if (std::find(plugins.begin(), plugins.end(), name()) != plugins.end())
+        return true;  // the plug-in path reads its own parameters
+    const CommandSignature* signature = findCommandSignature(name());
+    return !signature || k <= signature->parameterLines;
+}
+
 EngineVariables& Statement::variables() const
 {
     return environment_.variables;
@@ -23,6 +36,9 @@ EngineVariables& Statement::variables() const
 const std::u16string& Statement::raw(int k) const
 {
     static const std::u16string none;
+    // The authoring tool writes as many lines as the table of signatures says;
+    // a handler that reads further would take the next block's id.
+    assert(readsWithinSignature(k));
     const std::u16string& statementId = id();
     if (statementId.empty() || k < 1)
         return none;

@@ -85,6 +85,9 @@ public:
     void createResult(std::u16string_view variable) const;
 
 private:
+    // Whether parameter k lies within what the command's signature declares.
+    bool readsWithinSignature(int k) const;
+
     ScriptEnvironment& environment_;
     ScriptControl& control_;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/letter_case.h"
+#include "engine/script/command_signatures.h"
 #include "engine/script/engine_variables.h"
 #include "engine/script/flow_scan.h"
 #include "engine/script/statement.h"
@@ -85,7 +86,13 @@ ValidationResult ValidateScript(const TScriptPackage& package, const CommandTabl
 
         if (plugins.count(name))
             continue;
-        if (const CommandEntry* entry = commands.find(name); entry && entry->check && !entry->check(statement))
+        const CommandEntry* entry = commands.find(name);
+        if (!entry)
+            continue;
+        if (const CommandSignature* signature = findCommandSignature(name);
+            signature && signature->resultParameter != 0 && requiredResultName(*signature, statement).empty())
+            return rejected(i, "a command that stores a result has no result variable");
+        if (entry->check && !entry->check(statement))
             return rejected(i, "the command's own check failed");
     }
     if (!open.empty())

@@ -156,10 +156,16 @@ std::u16string TVariableManager::ExpandQuoted(std::u16string_view text) const
 }
 
 // Positions count from 0 here. Each substituted value is remembered as an open
-// value until the scan has passed its end; the open values around the scan
-// position are the chain of variables being expanded there, so a reference to
-// one of them is a self reference. The lock is taken per lookup: a value may
-// change between two substitutions of one expansion.
+// value until the scan has passed its end; open values nest, each inside the
+// one before it. A reference that lies wholly inside an open value was produced
+// by expanding that value, so one naming it (or a value enclosing it) would
+// expand forever and stays as written. A reference that runs past the end of
+// an open value takes its closing sign from the text after it: the value only
+// began the reference, which consumes the rest of it, so that value is closed
+// and its name does not count. Every substitution therefore uses up some text
+// of the value it lies in, which keeps the whole expansion finite.
+// The lock is taken per lookup: a value may change between two substitutions
+// of one expansion.
 std::u16string TVariableManager::expand(std::u16string_view source, bool quoted) const
 {
     std::u16string text(source);
@@ -173,16 +179,19 @@ std::u16string TVariableManager::expand(std::u16string_view source, bool quoted)
         if (a == std::u16string::npos)
             return text;
         const size_t b = text.find(u'$', a + 1);
-        const std::u16string_view name = b == std::u16string::npos
-            ? std::u16string_view()
-            : std::u16string_view(text).substr(a + 1, b - a - 1);
+        if (b == std::u16string::npos)
+            return text;  // a lone sign names nothing, and no sign follows it
+        const std::u16string_view name = std::u16string_view(text).substr(a + 1, b - a - 1);
         const size_t referenceLength = name.size() + 2;
 
         while (!open.empty() && open.back().end <= a)
             open.pop_back();
+        size_t enclosing = open.size();
+        while (enclosing > 0 && open[enclosing - 1].end <= b)
+            --enclosing;
         bool selfReference = false;
-        for (const OpenValue& value : open)
-            if (equalsNoCase(value.name, name))
+        for (size_t i = 0; i < enclosing; ++i)
+            if (equalsNoCase(open[i].name, name))
                 selfReference = true;
 
         std::optional<std::u16string> value;
@@ -191,13 +200,13 @@ std::u16string TVariableManager::expand(std::u16string_view source, bool quoted)
         if (value && quoted)
             value = u"\"" + *value + u"\"";
         if (!value || text.size() - referenceLength + value->size() > maxExpandedLength) {
-            p = a + name.size() + 1;
+            p = b;
             continue;
         }
 
+        open.resize(enclosing);
         for (OpenValue& outer : open)
-            outer.end = outer.end >= a + referenceLength ? outer.end - referenceLength + value->size()
-                                                         : a + value->size();
+            outer.end = outer.end - referenceLength + value->size();
         OpenValue added{a + value->size(), upperCase(name)};
         text.replace(a, referenceLength, *value);
         open.push_back(std::move(added));

@@ -43,9 +43,10 @@ public:
 
     // Replaces every "$NAME$" of an existing variable by its value and scans the
     // value again, so references inside values expand too. Unknown names stay as
-    // written. A reference met inside the expansion of a variable of the same
-    // name (directly or through other variables) stays as written, and the
-    // whole expansion stops substituting once it has made maxSubstitutions
+    // written. A reference that lies wholly inside the expansion of a variable
+    // of the same name (directly or through other variables) stays as written;
+    // one that a value only begins and the text after it closes still expands.
+    // The whole expansion stops substituting once it has made maxSubstitutions
     // substitutions or would grow beyond maxExpandedLength, so self-referring
     // values always end.
     std::u16string Expand(std::u16string_view text) const;

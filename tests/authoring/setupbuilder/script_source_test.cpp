@@ -4,6 +4,7 @@
 
 #include "authoring/setupbuilder/build_error.h"
 #include "common/text.h"
+#include "engine/script/command_signatures.h"
 #include "engine/startup/script_package.h"
 #include "tests/authoring/setupbuilder/builder_kit.h"
 
@@ -41,7 +42,7 @@ TEST(ScriptSource, EveryParameterTextSurvivesToTheEngine)
     std::string script = "Set Variable\n";
     for (const auto& c : cases)
         script += "  |" + c.written + "\n";
-    script += "MessageBox\r\n  |crlf line\r\n";
+    script += "MessageBox\r\n  |crlf line\r\n  |\r\n  |0\r\n  |1\r\n  |\r\n";
     const TScriptPackage package = LoadScriptPackage(packageOf(script));
     for (size_t k = 0; k < std::size(cases); ++k)
         EXPECT_EQ(package.param(0, static_cast<int>(k + 1)), cases[k].engineReads) << cases[k].written.substr(0, 40);
@@ -137,6 +138,7 @@ TEST(ScriptSource, RefusesWhatCannotBeKeptExactly)
         {"field without value", "@title\n", "exactly one value"},
         {"field with two values", "@title |a\n|b\n", "exactly one value"},
         {"compiler variable without value", "@compiler-variable |A\n", "two values"},
+        {"compiler variable without name", "@compiler-variable |\n  |####\n", "needs a name"},
         {"component size without size", "@component-size |A\n", "two values"},
         {"component size not a number", "@component-size |A\n  |12 KB\n", "no number of bytes"},
         {"negative component size", "@component-size |A\n  |-1\n", "no number of bytes"},
@@ -176,7 +178,7 @@ TEST(ScriptSource, RefusesWhatTheEngineWouldMisread)
          "End\n  @id |{79A06812-6184-4DBA-AE25-188722BBDF0F}\nEnd\n  @id |{79a06812-6184-4dba-ae25-188722bbdf0f}\n", {},
          "already used"},
         {"parameter equal to an id",
-         "Set Variable\n  |{79A06812-6184-4DBA-AE25-188722BBDF0F}\nEnd\n  @id |{79A06812-6184-4DBA-AE25-188722BBDF0F}\n", {},
+         "Set Variable\n  |{79A06812-6184-4DBA-AE25-188722BBDF0F}\n  |\nEnd\n  @id |{79A06812-6184-4DBA-AE25-188722BBDF0F}\n", {},
          "equals the id"},
         {"result variable 0", "@include |a.pls\n  |0\n", {{"a.pls", "End\n"}}, "result variable"},
         {"result variable with star", "@include |a.pls\n  |R*1\n", {{"a.pls", "End\n"}}, "result variable"},
@@ -194,6 +196,59 @@ TEST(ScriptSource, RefusesWhatTheEngineWouldMisread)
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
         }
     }
+}
+
+// A block shorter than its command reads would hand the command the next
+// block's id; the builder refuses it, naming the file and line.
+TEST(ScriptSource, RefusesStatementsShorterThanTheirCommandReads)
+{
+    struct Case { const char* what; std::string main; ScriptFiles files; const char* message; };
+    const Case cases[] = {
+        {"short MessageBox", "End\nMessageBox\n  |Title\n  |Text\n  |0\n  |1\n", {},
+         "setup.pls:2: MessageBox reads 5 parameter lines, the statement has 4"},
+        {"If without any line", "If\nEnd\n", {}, "setup.pls:1: If reads 4 parameter lines, the statement has 0"},
+        {"short statement in an included script", "@include |a.pls\n",
+         {{"a.pls", "# check\nEnd\nExtract Path\n  |TARGETDIR\n"}},
+         "a.pls:3: Extract Path reads 2 parameter lines, the statement has 1"},
+        {"short statement in a written include",
+         "@begin-include |a.pls\n  Get Component State\n    |Help\n@end-include\n", {},
+         "setup.pls:2: Get Component State reads 2"},
+    };
+    for (const auto& c : cases) {
+        try {
+            packageOf(c.main, c.files);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const BuildError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
+        }
+    }
+}
+
+TEST(ScriptSource, EveryCommandOfTheEngineNeedsAllTheLinesItReads)
+{
+    for (const CommandSignature& signature : commandSignatures()) {
+        const std::string name = toUtf8(signature.name);
+        std::string lines;
+        for (int k = 0; k < signature.parameterLines; ++k)
+            lines += "  |" + std::to_string(k + 1) + "\n";
+        EXPECT_NO_THROW(packageOf(name + "\n" + lines + name + "\n" + lines + "  |one more\n")) << name;
+        if (signature.parameterLines == 0)
+            continue;
+        const std::string shorter = lines.substr(0, lines.rfind("  |"));
+        EXPECT_THROW(packageOf(name + "\n" + shorter), BuildError) << name;
+    }
+}
+
+TEST(ScriptSource, ShortStatementsTheEngineNeverReadsPass)
+{
+    const char* const scripts[] = {
+        "[disabled] MessageBox\n  |only the title\n",            // a disabled statement never runs
+        "@plugin-command |Extract Path\nExtract Path\n  |x\n",  // a plug-in's name is the plug-in's
+        "Display Splash Screen\n  |splash.png\n",                // a command the engine does not carry out
+        "Comment\n  |a note\n",
+    };
+    for (const char* script : scripts)
+        EXPECT_NO_THROW(packageOf(script)) << script;
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ protected:
                  "Display Dialog\n  |Welcome\n  |\n  |\n  |\n  |\n  |\n"
                  "@include |scripts/check.pls\n  |RESULT\n"
                  "End\n");
-        writeAll(root / "src" / "scripts" / "check.pls", "Read Registry\n  |HKLM\n");
+        writeAll(root / "src" / "scripts" / "check.pls", "Read Registry\n  |HKLM\n  |2\n  |Software\n  |Version\n");
         writeAll(root / "src" / "support" / "Welcome.dfm", "object Welcome: TWizardForm\nend\n");
         writeAll(root / "src" / "support" / "plugins" / "CallDll.dll", std::string("MZ\0\1", 4));
         writeAll(root / "src" / "support" / "Lexchk.dll", "lexchk");
@@ -176,6 +176,24 @@ TEST_F(SetupBuild, RefusesWhatIsNoSetup)
         {"library missing", [&](BuildOptions& o) { o.archiveLibrary = base / "absent.lib"; }, "cannot read"},
         {"script missing", [&](BuildOptions& o) { o.script = "absent.pls"; }, "cannot read"},
         {"name with a folder", [&](BuildOptions& o) { o.name = "a/b"; }, "unusable setup name"},
+        // Without its identity an installed setup could never be maintained.
+        {"no product code", [&](BuildOptions& o) {
+             o.script = "noproduct.pls";
+             writeAll(base / "src" / o.script, "@revision-code |{3EDCCA79-A858-4303-9BCF-1D96429E97D7}\nEnd\n");
+         }, "noproduct.pls: no @product-code"},
+        {"no revision code", [&](BuildOptions& o) {
+             o.script = "norevision.pls";
+             writeAll(base / "src" / o.script, "@product-code |{6B8125B1-8560-4919-BC49-5544BF0EFA68}\nEnd\n");
+         }, "norevision.pls: no @revision-code"},
+        {"empty revision code", [&](BuildOptions& o) {
+             o.script = "emptyrevision.pls";
+             writeAll(base / "src" / o.script,
+                      "@product-code |{6B8125B1-8560-4919-BC49-5544BF0EFA68}\n@revision-code |\nEnd\n");
+         }, "emptyrevision.pls: no @revision-code"},
+        {"neither code", [&](BuildOptions& o) {
+             o.script = "anonymous.pls";
+             writeAll(base / "src" / o.script, "End\n");
+         }, "anonymous.pls: no @product-code"},
     };
     for (const auto& c : cases) {
         BuildOptions changed = options;
@@ -189,9 +207,9 @@ TEST_F(SetupBuild, RefusesWhatIsNoSetup)
     }
 }
 
-TEST_F(SetupBuild, WarnsAboutMissingIdentityAndSupportFiles)
+TEST_F(SetupBuild, WarnsAboutIdentityThatIsNoGuidAndMissingSupportFiles)
 {
-    writeAll(root / "src" / "lexpack.pls", "End\n");
+    writeAll(root / "src" / "lexpack.pls", "@product-code |Lexicon\n@revision-code |2.0\nEnd\n");
     fs::remove_all(root / "src" / "support");
     const BuildResult result = buildSetup(options);
     EXPECT_EQ(result.warnings.size(), 3u);

@@ -1,7 +1,8 @@
 // "MessageBox", "MessageBalloon" and "System Tray" over fake windows: the
 // result word of every button under both message forms, the silent rule, the
-// refused codes, the balloon's time and icon, the order of the tray flags,
-// the taskbar state kept in PROGRESSMODE and the icon's removal at the end.
+// codes that are no numbers and those outside the tables, the balloon's time
+// and icon, the order of the tray flags, the taskbar state kept in
+// PROGRESSMODE and the icon's removal at the end.
 
 #include <gtest/gtest.h>
 
@@ -189,14 +190,40 @@ TEST(MessageBoxForms, CodesGiveTheClassicStyleAndTheTaskDialogButtons)
         {3, 5, 0x13, TaskDialogIcon::error, taskYesButton | taskNoButton | taskCancelButton},
     };
     for (const auto& c : cases) {
-        const auto form = messageForm(c.icon, c.buttons);
-        ASSERT_TRUE(form) << c.icon << c.buttons;
-        EXPECT_EQ(form->style, c.style) << c.icon << c.buttons;
-        EXPECT_EQ(form->icon, c.taskIcon) << c.icon << c.buttons;
-        EXPECT_EQ(form->taskButtons, c.taskButtons) << c.icon << c.buttons;
+        const MessageForm form = messageForm(c.icon, c.buttons);
+        EXPECT_TRUE(form.knownIcon && form.knownButtons) << c.icon << c.buttons;
+        EXPECT_EQ(form.style, c.style) << c.icon << c.buttons;
+        EXPECT_EQ(form.icon, c.taskIcon) << c.icon << c.buttons;
+        EXPECT_EQ(form.taskButtons, c.taskButtons) << c.icon << c.buttons;
     }
-    for (const auto& [icon, buttons] : {std::pair{-1, 0}, {4, 0}, {0, -1}, {0, 6}})
-        EXPECT_FALSE(messageForm(icon, buttons)) << icon << " " << buttons;
+}
+
+TEST(MessageBoxForms, ACodeOutsideItsTableTakesTheDefaultLook)
+{
+    const struct {
+        int64_t icon, buttons;
+        bool knownIcon, knownButtons;
+        uint32_t style;
+        TaskDialogIcon taskIcon;
+        uint32_t taskButtons;
+        int buttonCode;
+    } cases[] = {
+        {-1, 4, false, true, 0x04, TaskDialogIcon::none, taskYesButton | taskNoButton, 4},
+        {4, 2, false, true, 0x01, TaskDialogIcon::none, taskOkButton | taskCancelButton, 2},
+        {2, -1, true, false, 0x30, TaskDialogIcon::warning, taskOkButton, 1},
+        {3, 6, true, false, 0x10, TaskDialogIcon::error, taskOkButton, 1},
+        {9, 9, false, false, 0x00, TaskDialogIcon::none, taskOkButton, 1},
+        {int64_t(1) << 40, -(int64_t(1) << 40), false, false, 0x00, TaskDialogIcon::none, taskOkButton, 1},
+    };
+    for (const auto& c : cases) {
+        const MessageForm form = messageForm(c.icon, c.buttons);
+        EXPECT_EQ(form.knownIcon, c.knownIcon) << c.icon << " " << c.buttons;
+        EXPECT_EQ(form.knownButtons, c.knownButtons) << c.icon << " " << c.buttons;
+        EXPECT_EQ(form.style, c.style) << c.icon << " " << c.buttons;
+        EXPECT_EQ(form.icon, c.taskIcon) << c.icon << " " << c.buttons;
+        EXPECT_EQ(form.taskButtons, c.taskButtons) << c.icon << " " << c.buttons;
+        EXPECT_EQ(form.buttonCode, c.buttonCode) << c.icon << " " << c.buttons;
+    }
 }
 
 TEST(MessageBoxForms, TaskDialogCarriesTheEngineCaptionAndTheExpandedTexts)
@@ -287,19 +314,16 @@ TEST(MessageBoxResult, ResultVariableIsCreatedInUpperCase)
     EXPECT_NE(std::find(names.begin(), names.end(), u"FRESH"), names.end());
 }
 
-TEST(MessageCodes, CodesOutsideTheTablesEndTheRunWithTheRuntimeError)
+TEST(MessageCodes, CodesThatAreNoNumbersEndTheRunWithTheRuntimeError)
 {
     const struct {
         const char* command;
         std::vector<std::string> parameters;
     } cases[] = {
-        {"MessageBox", {"T", "X", "4", "1", "ANSWER"}},
-        {"MessageBox", {"T", "X", "-1", "1", "ANSWER"}},
-        {"MessageBox", {"T", "X", "0", "6", "ANSWER"}},
         {"MessageBox", {"T", "X", "zero", "1", "ANSWER"}},
         {"MessageBox", {"T", "X", "0", "", "ANSWER"}},
-        {"MessageBalloon", {"T", "X", "3", "10"}},
         {"MessageBalloon", {"T", "X", "0", "ten"}},
+        {"MessageBalloon", {"T", "X", "one", "10"}},
     };
     for (const auto& c : cases) {
         for (const bool silent : {false, true}) {
@@ -315,6 +339,66 @@ TEST(MessageCodes, CodesOutsideTheTablesEndTheRunWithTheRuntimeError)
             EXPECT_TRUE(run.fakes.forms.empty());
             EXPECT_EQ(run.variable(u"ANSWER"), u"");
         }
+    }
+}
+
+// Whether a trace line holds the text.
+bool traced(const MessageRun& run, const std::string& text)
+{
+    const auto lines = run.run.script.traceLines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+TEST(MessageCodes, CodesOutsideTheTablesShowTheDefaultLookTraceAndTheRunGoesOn)
+{
+    const struct {
+        std::string icon, buttons;
+        int pressed;
+        const char* stored;  // ANSWER afterwards; it held "before"
+        const char* traceText;
+    } cases[] = {
+        // An unknown icon: the message keeps its buttons and its answer.
+        {"4", "4", idYes, "YES", "icon code 4 is unknown"},
+        {"-1", "1", idOk, "OK", "icon code -1 is unknown"},
+        // Unknown buttons: OK alone, and no answer the script could mistake.
+        {"0", "6", idOk, "before", "button code 6 is unknown"},
+        {"3", "-2", idOk, "before", "button code -2 is unknown"},
+    };
+    for (const auto& c : cases) {
+        for (const bool silent : {false, true}) {
+            ScriptBuilder script;
+            script.add("Set Variable", {"ANSWER", "before"})
+                .add("Set Variable", {"SILENT", silent ? "TRUE" : "FALSE"})
+                .add("MessageBox", {"T", "X", c.icon, c.buttons, "ANSWER"})
+                .add("Record", {"after"});
+            MessageRun run(script);
+            run.fakes.answers = {c.pressed};
+            run.go();
+            const std::string what = c.icon + " " + c.buttons + (silent ? " silent" : "");
+            EXPECT_EQ(run.run.script.recorded, std::vector<std::u16string>{u"after"}) << what;
+            EXPECT_TRUE(run.errors().empty()) << what;
+            EXPECT_TRUE(traced(run, std::string("MessageBox: ") + c.traceText)) << what;
+            EXPECT_EQ(run.fakes.forms.size(), silent ? 0u : 1u) << what;
+            EXPECT_EQ(run.variable(u"ANSWER"), silent ? u"before" : toUtf16(c.stored)) << what;
+        }
+    }
+}
+
+TEST(MessageCodes, ABalloonWithAnUnknownIconIsShownWithoutOne)
+{
+    for (const bool silent : {false, true}) {
+        ScriptBuilder script;
+        script.add("Set Variable", {"SILENT", silent ? "TRUE" : "FALSE"})
+            .add("MessageBalloon", {"Note", "Text", "3", "10"})
+            .add("Record", {"after"});
+        MessageRun run(script);
+        run.go();
+        EXPECT_EQ(run.run.script.recorded, std::vector<std::u16string>{u"after"});
+        EXPECT_TRUE(run.errors().empty());
+        EXPECT_TRUE(traced(run, "MessageBalloon: icon code 3 is unknown"));
+        const auto& calls = run.fakes.calls;
+        const std::string noIcon = "balloon:Note|Text|" + std::to_string(static_cast<int>(BalloonIcon::none)) + "|10000";
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), noIcon), silent ? 0 : 1);
     }
 }
 
@@ -501,7 +585,7 @@ TEST(MessageCommandsWithoutCenter, ParametersAreCheckedAndNothingIsStored)
     EXPECT_TRUE(run.script.host.errors.empty());
 
     ScriptBuilder wrong;
-    wrong.add("MessageBox", {"T", "X", "9", "1", "ANSWER"});
+    wrong.add("MessageBox", {"T", "X", "nine", "1", "ANSWER"});
     CommandRun refused(wrong);
     refused.run();
     EXPECT_EQ(refused.script.host.errors.size(), 1u);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -30,6 +31,30 @@ TEST(SetVariableRemembering, OnlyTheExactFlagWordTrueRemembers)
     EXPECT_EQ(run.services.rememberedVariables, (std::vector<std::u16string>{u"MD5CHECKSUM", u"COMPANY"}));
 }
 
+// Every variable a run leaves, name by name in sorted order, with its value.
+std::vector<std::pair<std::u16string, std::u16string>> storeAfter(const ScriptBuilder& script)
+{
+    CommandRun run(script);
+    run.run();
+    std::vector<std::u16string> list;
+    run.script.store.ListPairs(list);
+    std::vector<std::pair<std::u16string, std::u16string>> pairs;
+    for (size_t i = 0; i + 1 < list.size(); i += 2)
+        pairs.emplace_back(list[i], list[i + 1]);
+    std::sort(pairs.begin(), pairs.end());
+    // Each run has a support folder and a trace file of its own; the rest is
+    // the same run after run.
+    const std::u16string supportFolder = toUtf16(run.folder.substr(0, run.folder.size() - 1));
+    const std::u16string traceFile = toUtf16(run.script.traceFile);
+    for (auto& [name, value] : pairs) {
+        if (value.find(supportFolder) != std::u16string::npos)
+            value = u"<support folder>";
+        if (value == traceFile)
+            value = u"<trace file>";
+    }
+    return pairs;
+}
+
 TEST(SetVariableStores, SelfReferenceEmptyNameAndExpansion)
 {
     ScriptBuilder script;
@@ -38,15 +63,27 @@ TEST(SetVariableStores, SelfReferenceEmptyNameAndExpansion)
         .add("Set Variable", {"", "nothing"})
         .add("Set Variable", {"$COPY$", "[$PREREQ$]"});
     CommandRun run(script);
-    const size_t before = run.script.store.Count();
     run.run();
-    (void)before;
     EXPECT_EQ(run.variable(u"PREREQ"), u"FALSE");
     EXPECT_TRUE(run.script.store.Exists(u"SELF"));
     EXPECT_EQ(run.variable(u"SELF"), u"");
     EXPECT_FALSE(run.script.store.Exists(u""));
     EXPECT_EQ(run.variable(u"COPY"), u"[FALSE]");
     EXPECT_TRUE(run.script.host.errors.empty());
+}
+
+TEST(SetVariableStores, AnEmptyNameLeavesTheStoreAsItWas)
+{
+    // Cutting off the remember marker can leave an empty name too.
+    ScriptBuilder without;
+    without.add("Set Variable", {"PREREQ", "FALSE"});
+    ScriptBuilder with;
+    with.add("Set Variable", {"PREREQ", "FALSE"})
+        .add("Set Variable", {"", "nothing"})
+        .add("Set Variable", {"$QUAV$QUAV$TRUE", "nothing"});
+    const auto expected = storeAfter(without);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(storeAfter(with), expected);
 }
 
 TEST(SetVariableSpecialNames, AbortAlsoSetsTheCancelRequestAndTimeoutReadsSeconds)

@@ -82,6 +82,14 @@ TEST(ExtractPathCodes, EachCodeReturnsItsPart)
         {u"C:\\Program Files\\Brennic\\", 3, u"C:\\Program Files\\Brennic\\"},  // a folder stays itself
         {u"C:\\Program Files\\Brennic\\", 4, u"C:\\Program Files\\"},
         {u"C:\\Program Files\\", 4, u"C:\\"},
+        // At a drive's root the folder and its parent are the root, never the bare drive.
+        {u"C:\\app.exe", 3, u"C:\\"},
+        {u"C:\\app.exe", 4, u"C:\\"},
+        {u"C:\\", 3, u"C:\\"},
+        {u"C:\\", 4, u"C:\\"},
+        {u"C:", 3, u"C:\\"},
+        {u"C:app.exe", 3, u"C:\\"},
+        {u"\\\\server\\share\\app.exe", 3, u"\\\\server\\share\\"},
         {u"app.exe", 3, u""},
         {u"app.exe", 4, u""},
         {u"C:app.exe", 0, u"app.exe"},

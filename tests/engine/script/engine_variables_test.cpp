@@ -132,4 +132,34 @@ TEST(CompilerVariables, ASelfReferringCompilerVariableStops)
     EXPECT_EQ(result, std::u16string(maxCompilerRounds, u'x') + u"#LOOP#");
 }
 
+TEST(CompilerVariables, AValueHoldingItsOwnReferenceTwiceStopsAtTheLengthBound)
+{
+    // Doubling every round would need 2^64 copies before the rounds ran out.
+    const std::vector<std::pair<std::u16string, std::u16string>> pairs = {
+        {u"SINGLEINSTANCE", u"#SINGLEINSTANCE##SINGLEINSTANCE#"}};
+    const std::u16string result = ExpandCompilerVariables(u"#SINGLEINSTANCE#", pairs);
+    EXPECT_LE(result.size(), TVariableManager::maxExpandedLength);
+    EXPECT_GT(result.size(), TVariableManager::maxExpandedLength / 2);
+    EXPECT_EQ(result.substr(0, 16), u"#SINGLEINSTANCE#");
+}
+
+TEST(CompilerVariables, AnEmptyNameIsNoReference)
+{
+    // "##" would otherwise match every pair of signs and "####" double them.
+    const std::vector<std::pair<std::u16string, std::u16string>> pairs = {
+        {u"", u"####"}, {u"MODE", u"SFX"}};
+    struct Case {
+        const char16_t* text;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"##", u"##"},
+        {u"a##b####c", u"a##b####c"},
+        {u"##MODE#", u"#SFX"},
+        {u"#MODE##MODE#", u"SFXSFX"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExpandCompilerVariables(c.text, pairs), c.expected) << toUtf8(c.text);
+}
+
 }  // namespace

@@ -203,10 +203,32 @@ TEST_F(Expansion, SelfReferencesEndWithTheReferenceLeftUnexpanded)
 
 TEST_F(Expansion, ReferenceAcrossAValueBoundaryCannotLoop)
 {
-    // "$OPEN$Y$" expands to "$XY$", whose value leads back to "$OPEN$Y$".
+    // "$OPEN$Y$" expands to "$XY$", whose value leads back to "$OPEN$Y$" and
+    // from there to "$XY$" again, this time wholly inside the value of XY.
     store.Add(u"OPEN", u"$X");
     store.Add(u"XY", u"$OPEN$Y$");
-    EXPECT_EQ(store.Expand(u"$OPEN$Y$"), u"$OPEN$Y$");
+    EXPECT_EQ(store.Expand(u"$OPEN$Y$"), u"$XY$");
+}
+
+TEST_F(Expansion, AValueThatOnlyBeginsAReferenceToItselfExpandsOncePerClosingSign)
+{
+    // Each of these references takes its closing sign from the text after the
+    // value, so every round uses up text and the expansion ends without a guard.
+    store.Add(u"DOLLAR", u"x$");
+    store.Add(u"W", u"w$W");
+    store.Add(u"PREFIX", u"$PRE");
+    const ExpandCase cases[] = {
+        {u"$DOLLAR$DOLLAR$", u"xx$"},
+        {u"$DOLLAR$DOLLAR$DOLLAR$", u"xxx$"},
+        {u"$W$", u"w$W"},
+        {u"$W$$", u"ww$W"},
+        {u"$W$$$", u"www$W"},
+        {u"$PREFIX$FIX$", u"$PRE"},
+        {u"$PREFIX$FIX$FIX$", u"$PRE"},
+        {u"$PREFIX$FIX$-$DOLLAR$B$", u"$PRE-xword"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store.Expand(c.text), c.expected) << toUtf8(c.text);
 }
 
 TEST_F(Expansion, DoublingChainsStopAtTheSubstitutionBound)
