@@ -2,6 +2,8 @@
 
 #include "engine/script/engine_variables.h"
 
+#include <algorithm>
+
 #include "common/letter_case.h"
 
 namespace pellion {
@@ -64,17 +66,24 @@ std::u16string NameOrReference(std::u16string_view text)
     return name.empty() ? std::u16string(text) : name;
 }
 
+size_t compilerExpansionLimit(std::u16string_view text)
+{
+    constexpr size_t floor = size_t(1) << 16;
+    return std::min(TVariableManager::maxExpandedLength, std::max(floor, text.size() * 4));
+}
+
 std::u16string ExpandCompilerVariables(std::u16string_view source,
                                        const std::vector<std::pair<std::u16string, std::u16string>>& compilerVariables)
 {
     std::u16string text(source);
+    const size_t limit = compilerExpansionLimit(source);
     for (int round = 0; round < maxCompilerRounds; ++round) {
         if (text.find(u'#') == std::u16string::npos)
             return text;
         std::u16string next = text;
         for (const auto& [name, value] : compilerVariables)
             if (!name.empty())  // "##" is no reference: it would match every pair of signs
-                next = replaceAllNoCase(next, u"#" + name + u"#", value, TVariableManager::maxExpandedLength);
+                next = replaceAllNoCase(next, u"#" + name + u"#", value, limit);
         if (next == text)
             return text;
         text = std::move(next);

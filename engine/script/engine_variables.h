@@ -32,12 +32,19 @@ std::u16string NameOrReference(std::u16string_view text);
 // pair by pair in order, and repeats while the text still holds a "#" and the
 // last round changed it. A compiler variable that refers to itself cannot hang
 // the engine: there are at most maxCompilerRounds rounds, and a substitution
-// that would make the text longer than TVariableManager::maxExpandedLength
-// (as in Expand) is left undone, so one holding its own reference twice stops
-// doubling. A pair with an empty name is ignored.
+// that would make the text longer than compilerExpansionLimit(text) is left
+// undone, so one holding its own reference twice stops doubling. A pair with
+// an empty name is ignored.
 std::u16string ExpandCompilerVariables(std::u16string_view text,
                                        const std::vector<std::pair<std::u16string, std::u16string>>& compilerVariables);
 inline constexpr int maxCompilerRounds = 64;
+
+// Compiler variables are short build-time texts, and this substitution runs
+// for every parameter a statement reads: growth far beyond the text it started
+// from only comes from a value that holds its own reference, and letting that
+// reach Expand's bound made each read take seconds. Four times the text, at
+// least 64K characters, at most Expand's bound.
+size_t compilerExpansionLimit(std::u16string_view text);
 
 class EngineVariables {
 public:

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const std::u16string text = toUtf16(input.ConsumeRemainingBytesAsString());
     const std::u16string expanded = ExpandCompilerVariables(text, pairs);
-    require(expanded.size() <= std::max(text.size(), TVariableManager::maxExpandedLength),
+    require(expanded.size() <= std::max(text.size(), compilerExpansionLimit(text)),
             "a substitution stays within the length limit");
     if (text.find(u'#') == std::u16string::npos)
         require(expanded == text, "a text without a # stays as it is");

@@ -137,10 +137,17 @@ TEST(CompilerVariables, AValueHoldingItsOwnReferenceTwiceStopsAtTheLengthBound)
     // Doubling every round would need 2^64 copies before the rounds ran out.
     const std::vector<std::pair<std::u16string, std::u16string>> pairs = {
         {u"SINGLEINSTANCE", u"#SINGLEINSTANCE##SINGLEINSTANCE#"}};
-    const std::u16string result = ExpandCompilerVariables(u"#SINGLEINSTANCE#", pairs);
-    EXPECT_LE(result.size(), TVariableManager::maxExpandedLength);
-    EXPECT_GT(result.size(), TVariableManager::maxExpandedLength / 2);
-    EXPECT_EQ(result.substr(0, 16), u"#SINGLEINSTANCE#");
+    for (const size_t length : {size_t(16), size_t(100000)}) {
+        // The reference, padded to the length of a long parameter.
+        const std::u16string text = u"#SINGLEINSTANCE#" + std::u16string(length - 16, u'x');
+        const std::u16string result = ExpandCompilerVariables(text, pairs);
+        const size_t limit = compilerExpansionLimit(text);
+        EXPECT_LE(result.size(), limit);
+        EXPECT_GT(result.size(), limit / 2);
+        EXPECT_EQ(result.substr(0, 16), u"#SINGLEINSTANCE#");
+    }
+    EXPECT_EQ(compilerExpansionLimit(u"short"), size_t(1) << 16);
+    EXPECT_EQ(compilerExpansionLimit(std::u16string(100000, u'x')), size_t(400000));
 }
 
 TEST(CompilerVariables, AnEmptyNameIsNoReference)
