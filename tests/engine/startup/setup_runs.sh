@@ -106,10 +106,14 @@ rm "$work/out.dat"
 
 # A temporary folder past MAX_PATH: the run still finds its nested support
 # file, puts nothing in the current folder and leaves no support folder.
+# (winepath itself cuts its answer at MAX_PATH: the Windows form is built here.)
 long="$work/t"
-for _ in $(seq 1 12); do long="$long/a-rather-long-folder-name"; done
+win_long="$win_work\\t"
+for _ in $(seq 1 12); do
+    long="$long/a-rather-long-folder-name"
+    win_long="$win_long\\a-rather-long-folder-name"
+done
 mkdir -p "$long" "$work/cwd"
-win_long=$(windows_path "$long")
 [ ${#win_long} -gt 260 ] || fail "the long temporary folder is only ${#win_long} characters"
 expect_exit 0 --cwd "$(windows_path "$work/cwd")" --env "TMP=$win_long" --env "TEMP=$win_long" \
     "$work/second-setup/setup.exe" /s
