@@ -165,6 +165,21 @@ TEST(ScriptSource, RefusesWhatCannotBeKeptExactly)
     }
 }
 
+
+// Each case's script must be refused with a message holding the expected text.
+template <typename Cases>
+void expectRefused(const Cases& cases)
+{
+    for (const auto& c : cases) {
+        try {
+            packageOf(c.main, c.files);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const BuildError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
+        }
+    }
+}
+
 TEST(ScriptSource, RefusesWhatTheEngineWouldMisread)
 {
     struct Case { const char* what; std::string main; ScriptFiles files; const char* message; };
@@ -188,14 +203,7 @@ TEST(ScriptSource, RefusesWhatTheEngineWouldMisread)
          "includes itself"},
         {"package field in an included script", "@include |a.pls\n", {{"a.pls", "End\n@title |x\n"}}, "a.pls:2:"},
     };
-    for (const auto& c : cases) {
-        try {
-            packageOf(c.main, c.files);
-            ADD_FAILURE() << c.what << ": accepted";
-        } catch (const BuildError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
-        }
-    }
+    expectRefused(cases);
 }
 
 // A block shorter than its command reads would hand the command the next
@@ -214,14 +222,7 @@ TEST(ScriptSource, RefusesStatementsShorterThanTheirCommandReads)
          "@begin-include |a.pls\n  Get Component State\n    |Help\n@end-include\n", {},
          "setup.pls:2: Get Component State reads 2"},
     };
-    for (const auto& c : cases) {
-        try {
-            packageOf(c.main, c.files);
-            ADD_FAILURE() << c.what << ": accepted";
-        } catch (const BuildError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
-        }
-    }
+    expectRefused(cases);
 }
 
 TEST(ScriptSource, EveryCommandOfTheEngineNeedsAllTheLinesItReads)

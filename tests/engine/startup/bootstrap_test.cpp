@@ -486,6 +486,19 @@ TEST(RefreshEngineCache, FollowsAllUsersAndReadsThePatchedProductsEntry)
     EXPECT_EQ(run.variable(u"ENGINECACHE"), u"C:\\Cache\\{OLD}\\");
 }
 
+// A patch run of "Lexicon", installed for all users under another revision
+// whose cache folder (returned) holds its instance data.
+std::u16string installedPatchTarget(InstanceRun& run)
+{
+    run.run.package.mediaMode = 3;
+    run.environment().variables.SetVariable(u"TITLE", u"Lexicon", u"Test");
+    const std::u16string installed = std::u16string(commonRoot) + otherRevision + u"\\";
+    run.machine.setValue(localMachine, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexicon",
+                         u"UninstallString", u"\"" + installed + u"setup.exe\" REMOVE=TRUE MODIFY=FALSE");
+    run.cacheFolder(installed, installedData());
+    return installed;
+}
+
 // Before every statement: the registry and the shell are asked again only
 // when something the answer depends on changed, and a script cannot keep its
 // own value in either variable.
@@ -520,12 +533,7 @@ TEST(RefreshEngineCache, AsksTheMachineOnlyWhenItsInputsChange)
 TEST(ReadPatchIdentity, ReadsTheInstalledRevisionsCacheAndKeepsTheRevisionCode)
 {
     InstanceRun run;
-    run.run.package.mediaMode = 3;
-    run.environment().variables.SetVariable(u"TITLE", u"Lexicon", u"Test");
-    const std::u16string installed = std::u16string(commonRoot) + otherRevision + u"\\";
-    run.machine.setValue(localMachine, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexicon",
-                         u"UninstallString", u"\"" + installed + u"setup.exe\" REMOVE=TRUE MODIFY=FALSE");
-    run.cacheFolder(installed, installedData());
+    const std::u16string installed = installedPatchTarget(run);
     run.components.sizes = {u"Tools", u"500"};
     auto context = run.context();
     ReadPatchIdentity(context);
@@ -592,12 +600,7 @@ TEST(CacheWork, APatchRunWithoutAnInstalledProductLeavesTheCacheRootAlone)
 TEST(ReadPatchIdentity, TheSetupLanguageComesFromTheInstalledRevisionsCacheFolder)
 {
     InstanceRun run;
-    run.run.package.mediaMode = 3;
-    run.environment().variables.SetVariable(u"TITLE", u"Lexicon", u"Test");
-    const std::u16string installed = std::u16string(commonRoot) + otherRevision + u"\\";
-    run.machine.setValue(localMachine, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Lexicon",
-                         u"UninstallString", u"\"" + installed + u"setup.exe\" REMOVE=TRUE MODIFY=FALSE");
-    run.cacheFolder(installed, installedData());
+    const std::u16string installed = installedPatchTarget(run);
     auto context = run.context();
     Bootstrap(context);
     EXPECT_EQ(run.environment().productCacheFolder, commonCache);
