@@ -96,6 +96,7 @@ struct Block {
     std::vector<std::u16string> lookup;
     std::vector<std::u16string> translation;
     size_t firstRow = 0;
+    size_t firstTranslationRow = 0;
 };
 
 std::vector<Block> parseBlocks(std::string_view file, std::string_view bytes)
@@ -114,6 +115,8 @@ std::vector<Block> parseBlocks(std::string_view file, std::string_view bytes)
         } else if (line.front() == '=') {
             if (blocks.empty())
                 throw SourceError{where(file, row) + "a translation (\"=\") needs its lookup lines (\">\") first"};
+            if (blocks.back().translation.empty())
+                blocks.back().firstTranslationRow = row;
             blocks.back().translation.push_back(text);
         } else {
             throw SourceError{where(file, row) + "a line starts with \">\", \"=\" or \"#\""};
@@ -135,11 +138,37 @@ std::u16string joined(const std::vector<std::u16string>& lines, std::u16string_v
     return text;
 }
 
-std::vector<PackEntrySource> parseEntries(std::string_view file, std::string_view bytes)
+enum class GroupKind { dialog, statement };
+
+// The number of project rows an entry's lookup text stands for, as Lexwiz
+// forms lookup texts: a dialog gives one line per control row; a statement
+// its id in braces, then a map line and a text line per row. Lexwiz replaces
+// a group's rows by the translation's lines only when their numbers agree,
+// so an entry of another shape could never be used.
+size_t rowsOf(std::string_view file, const Block& block, GroupKind kind)
+{
+    if (kind == GroupKind::dialog)
+        return block.lookup.size();
+    const std::u16string& id = block.lookup.front();
+    if (id.empty() || id.front() != u'{' || id.back() != u'}')
+        throw SourceError{where(file, block.firstRow) + "the lookup text of a statement starts with its id in braces"};
+    if (block.lookup.size() < 3 || block.lookup.size() % 2 == 0)
+        throw SourceError{where(file, block.firstRow)
+                          + "after the statement's id come two lookup lines per row: its map line and its text"};
+    return (block.lookup.size() - 1) / 2;
+}
+
+std::vector<PackEntrySource> parseEntries(std::string_view file, std::string_view bytes, GroupKind kind)
 {
     std::vector<PackEntrySource> entries;
     std::set<std::u16string> seen;
     for (const auto& block : parseBlocks(file, bytes)) {
+        const size_t rows = rowsOf(file, block, kind);
+        if (block.translation.size() != rows)
+            throw SourceError{where(file, block.firstTranslationRow) + "the lookup text stands for "
+                              + std::to_string(rows) + (rows == 1 ? " row" : " rows") + " but the translation has "
+                              + std::to_string(block.translation.size())
+                              + (block.translation.size() == 1 ? " line" : " lines") + ": one \"=\" line per row"};
         PackEntrySource entry{joined(block.lookup, u"\n"), joined(block.translation, u"\r\n")};
         if (!seen.insert(entry.lookupText).second)
             throw SourceError{where(file, block.firstRow) + "the same lookup text is given twice"};
@@ -173,8 +202,8 @@ ParsedPackSource parsePackSource(std::string_view settings, std::string_view dia
     try {
         PackSource pack;
         parseSettings(settings, pack);
-        pack.dialogs = parseEntries("dialogs.txt", dialogs);
-        pack.scripts = parseEntries("scripts.txt", scripts);
+        pack.dialogs = parseEntries("dialogs.txt", dialogs, GroupKind::dialog);
+        pack.scripts = parseEntries("scripts.txt", scripts, GroupKind::statement);
         pack.wellKnown = parseWellKnown(wellKnown);
         return {std::move(pack), {}};
     } catch (const SourceError& error) {

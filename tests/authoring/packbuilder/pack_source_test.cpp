@@ -63,6 +63,23 @@ TEST(PackSource, MistakesAreReportedWithFileAndLine)
         {settings, "", "", ">a\n>b\n=c\n", "wellknown.txt:1: a well-known pair is one \">\" line and one \"=\" line"},
         {settings, "", "", ">a\n=\n", "wellknown.txt:1: neither side of a well-known pair may be empty"},
         {settings, "", "", ">a\n=b\n>a\n=c\n", "wellknown.txt:3: the same source is given twice"},
+        // Lexwiz uses a translation only with one line per row of the group.
+        {settings, ">d.dfm.L1.A\n>d.dfm.L2.B\n=X\n", "", "",
+         "dialogs.txt:3: the lookup text stands for 2 rows but the translation has 1 line: one \"=\" line per row"},
+        {settings, "# d\n>d.dfm.L1.A\n=X\n=Y\n", "", "",
+         "dialogs.txt:3: the lookup text stands for 1 row but the translation has 2 lines: one \"=\" line per row"},
+        {settings, "", ">{ID}\n>MessageBox 1\n>A\n>MessageBox 2\n>B\n=X\n", "",
+         "scripts.txt:6: the lookup text stands for 2 rows but the translation has 1 line: one \"=\" line per row"},
+        {settings, "", ">{ID}\n>MessageBox 1\n>A\n=X\n=Y\n=Z\n", "",
+         "scripts.txt:4: the lookup text stands for 1 row but the translation has 3 lines: one \"=\" line per row"},
+        {settings, "", ">{ID}\n>MessageBox 1\n=X\n", "",
+         "scripts.txt:1: after the statement's id come two lookup lines per row: its map line and its text"},
+        {settings, "", ">{ID}\n=X\n", "",
+         "scripts.txt:1: after the statement's id come two lookup lines per row: its map line and its text"},
+        {settings, "", ">MessageBox 1\n>A\n>B\n=X\n", "",
+         "scripts.txt:1: the lookup text of a statement starts with its id in braces"},
+        {settings, "", "> {ID}\n>MessageBox 1\n>A\n=X\n", "",
+         "scripts.txt:1: the lookup text of a statement starts with its id in braces"},
     };
     for (const auto& c : cases) {
         const auto parsed = parsePackSource(c.settings, c.dialogs, c.scripts, c.wellKnown);
