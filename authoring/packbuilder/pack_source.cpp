@@ -4,11 +4,13 @@
 
 #include "pack_source.h"
 
+#include <cstdio>
 #include <set>
 #include <vector>
 
 #include "common/numbers.h"
 #include "common/text.h"
+#include "wizard/ansi_code_page.h"
 #include "wizard/language_table.h"
 
 namespace pellion {
@@ -94,6 +96,7 @@ void parseSettings(std::string_view bytes, PackSource& pack)
 
 struct Block {
     std::vector<std::u16string> lookup;
+    std::vector<size_t> lookupRows;
     std::vector<std::u16string> translation;
     size_t firstRow = 0;
     size_t firstTranslationRow = 0;
@@ -110,8 +113,9 @@ std::vector<Block> parseBlocks(std::string_view file, std::string_view bytes)
         const std::u16string text = toUtf16(line.substr(1));
         if (line.front() == '>') {
             if (blocks.empty() || !blocks.back().translation.empty())
-                blocks.push_back({{}, {}, row});
+                blocks.push_back({{}, {}, {}, row});
             blocks.back().lookup.push_back(text);
+            blocks.back().lookupRows.push_back(row);
         } else if (line.front() == '=') {
             if (blocks.empty())
                 throw SourceError{where(file, row) + "a translation (\"=\") needs its lookup lines (\">\") first"};
@@ -136,6 +140,35 @@ std::u16string joined(const std::vector<std::u16string>& lines, std::u16string_v
         text += lines[i];
     }
     return text;
+}
+
+// "U+0100 "Ā"": the character at the position, a surrogate pair as one.
+std::string describeCharacter(std::u16string_view text, size_t position)
+{
+    char32_t code = text[position];
+    size_t length = 1;
+    if (code >= 0xD800 && code <= 0xDBFF && position + 1 < text.size() && text[position + 1] >= 0xDC00
+        && text[position + 1] <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (text[position + 1] - 0xDC00);
+        length = 2;
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
+    return std::string(number) + " \"" + toUtf8(text.substr(position, length)) + "\"";
+}
+
+// Lexwiz on Windows fingerprints a lookup text in the system's code page, and
+// Windows replaces a character outside it by a look-alike of its own choosing
+// (or "?"): the builder cannot know which, so an entry with such a character
+// would be keyed by a fingerprint Lexwiz never computes.
+void checkCodePage(std::string_view file, const Block& block)
+{
+    for (size_t line = 0; line < block.lookup.size(); ++line) {
+        const size_t outside = firstOutsideWindows1252(block.lookup[line]);
+        if (outside != std::u16string::npos)
+            throw SourceError{where(file, block.lookupRows[line]) + describeCharacter(block.lookup[line], outside)
+                              + " is outside the Windows-1252 code page that lookup texts are fingerprinted in"};
+    }
 }
 
 enum class GroupKind { dialog, statement };
@@ -163,6 +196,7 @@ std::vector<PackEntrySource> parseEntries(std::string_view file, std::string_vie
     std::vector<PackEntrySource> entries;
     std::set<std::u16string> seen;
     for (const auto& block : parseBlocks(file, bytes)) {
+        checkCodePage(file, block);
         const size_t rows = rowsOf(file, block, kind);
         if (block.translation.size() != rows)
             throw SourceError{where(file, block.firstTranslationRow) + "the lookup text stands for "
