@@ -37,9 +37,10 @@ enum ControlId : int {
 };
 
 constexpr DWORD labelStyle = SS_LEFT | SS_NOPREFIX;
-// The overwrite option's description reaches down to the next check box
-// (40 instead of 30 units): fonts wider than Tahoma need a third line.
-constexpr int descriptionHeight = 40;
+// The overwrite option's description tells what the option costs, which
+// takes five lines; the well-known option sits below it.
+constexpr int overwriteDescriptionHeight = 70;
+constexpr int wellKnownY = 169;
 
 HFONT fontOf(const wchar_t* face, int points, int weight, DpiScale scale)
 {
@@ -213,16 +214,18 @@ void WizardWindow::createOptionsPage(HWND page)
     overwrite_ = addControl(page, WC_BUTTONW, L"Overwrite existing translations", WS_TABSTOP | BS_AUTOCHECKBOX,
                             {44, 74, 455, 15}, overwriteId, textFont_, scale_);
     addControl(page, WC_STATICW,
-               L"Mark this option to overwrite any existing translations. If this option is not set, existing "
-               L"translations will remain (recommended).",
-               labelStyle, {74, 94, 340, descriptionHeight}, -1, textFont_, scale_);
+               L"Mark this option to overwrite any existing translations. Texts the language pack cannot "
+               L"translate then lose their translation and go back to the original; only the backup of the last "
+               L"run keeps the earlier text. If this option is not set, existing translations will remain "
+               L"(recommended).",
+               labelStyle, {74, 94, 340, overwriteDescriptionHeight}, -1, textFont_, scale_);
     useWellKnown_ = addControl(page, WC_BUTTONW, L"Use well known translations", WS_TABSTOP | BS_AUTOCHECKBOX,
-                               {44, 134, 455, 15}, useWellKnownId, textFont_, scale_);
+                               {44, wellKnownY, 455, 15}, useWellKnownId, textFont_, scale_);
     addControl(page, WC_STATICW,
                L"If a dialog or script line has been altered, the translation system will not translate these items "
                L"by default. Set this option to use well known translations to translate these altered dialogs and "
                L"script lines (recommended).",
-               labelStyle, {74, 154, 340, 55}, -1, textFont_, scale_);
+               labelStyle, {74, wellKnownY + 20, 340, 55}, -1, textFont_, scale_);
 }
 
 void WizardWindow::createProgressPage(HWND page)

@@ -40,6 +40,8 @@ expect_page "Translation Options"
 expect_control "Overwrite existing translations" "1 0"
 expect_control "Use well known translations" "1 1"
 expect_control "Translate" "1 -"
+# The overwrite option tells what it costs.
+expect_page "Mark this option to overwrite any existing translations. Texts the language pack cannot translate then lose their translation and go back to the original; only the backup of the last run keeps the earlier text. If this option is not set, existing translations will remain (recommended)."
 shot page4_options
 
 click "Translate"

@@ -319,6 +319,28 @@ TEST(TwoPacks, SecondPackOfTheSameLanguageFillsOnlyWhatTheFirstLeft)
     EXPECT_EQ(bed.files.file(u"C:\\Project\\backup of translations.German"), afterFirst);
 }
 
+// What the help warns of: with overwrite, a group the pack cannot translate
+// loses the user's own translation, only the backup keeps it, and the next run
+// replaces that backup, after which the translation is nowhere.
+TEST(TwoRuns, OverwritingAgainLeavesTheUsersOwnTranslationInNoFile)
+{
+    Testbed bed;
+    bed.addPack(u"German", germanPack());
+    const std::string own = "Mein eigener Text";
+    bed.addProject({{"Label1", "Unknown", "other.dfm", own}});
+    ASSERT_EQ(bed.scan(), 0);
+    const std::u16string backup = u"C:\\Project\\backup of translations.German";
+
+    ASSERT_EQ(bed.translate(1, true), 0);
+    EXPECT_EQ(bed.translatedLines(), Lines{"Unknown"});
+    ASSERT_TRUE(bed.files.file(backup));
+    EXPECT_NE(bed.files.file(backup)->find(own), std::string::npos);
+
+    ASSERT_EQ(bed.translate(1, true), 0);
+    EXPECT_EQ(bed.translatedLines(), Lines{"Unknown"});
+    EXPECT_EQ(bed.files.file(backup)->find(own), std::string::npos);
+}
+
 // The configuration of the German pack with the dialog data's fingerprint in
 // lower case, so the scan rejects that entry.
 void addPackWithRejectedDialogData(Testbed& bed)
