@@ -38,6 +38,20 @@ std::u16string progressRowText(const LanguagePack& pack)
     return text;
 }
 
+std::u16string progressSummaryText(const LanguagePack& pack, const TranslationCounts& counts)
+{
+    const auto number = [](size_t n) { return formatInt(static_cast<int64_t>(n)); };
+    std::u16string text = progressRowText(pack) + u": " + number(counts.fromPack)
+                          + (counts.fromPack == 1 ? u" text" : u" texts") + u" filled from the pack";
+    if (counts.fromWellKnown > 0)
+        text += u", " + number(counts.fromWellKnown) + u" through well known translations";
+    text += u", " + number(counts.kept) + u" kept, " + number(counts.untranslated) + u" left untranslated";
+    if (counts.lost > 0)
+        text += u", " + number(counts.lost) + (counts.lost == 1 ? u" lost its" : u" lost their")
+                + u" translation to the original";
+    return text + u".";
+}
+
 WizardFlow::WizardFlow(WizardState& state, SettingsStore& settings, WizardView& view)
     : state_(state), settings_(settings), view_(view)
 {
@@ -170,6 +184,8 @@ void WizardFlow::translateWithChosenPacks()
     for (const LanguagePack* pack : packs)
         rows.push_back(progressRowText(*pack));
     view_.setProgressRows(rows);
+    std::vector<std::u16string> summary;
+    view_.setProgressSummary(summary);
     view_.scrollProgressTo(0);
     view_.letEventsRun();
 
@@ -181,7 +197,9 @@ void WizardFlow::translateWithChosenPacks()
         if (y >= progressScrollFrom)
             view_.scrollProgressTo(y - progressScrollLead);
         view_.letEventsRun();
-        const int code = TranslateProject(state_, packs[row]->id, keyListPath_, options.overwrite, options.useWellKnown);
+        TranslationCounts counts;
+        const int code =
+            TranslateProject(state_, packs[row]->id, keyListPath_, options.overwrite, options.useWellKnown, &counts);
         if (code != 0) {
             failed = true;
             view_.setRowStatus(row, RowStatus::failed);
@@ -191,10 +209,15 @@ void WizardFlow::translateWithChosenPacks()
                                                + std::u16string(paragraphBreak) + u"Translation process aborted");
         } else {
             view_.setRowStatus(row, RowStatus::done);
+            summary.push_back(progressSummaryText(*packs[row], counts));
+            view_.setProgressSummary(summary);
             view_.letEventsRun();
         }
     }
 
+    // After a failure the failed row stays in sight; after success the summary.
+    if (!failed)
+        view_.scrollProgressToSummary();
     view_.setProgressTitle(failed ? u"Translation aborted" : u"Translation complete");
     buttons_.backEnabled = true;
     buttons_.quitEnabled = true;

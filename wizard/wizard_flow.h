@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "wizard/pretranslation.h"
 #include "wizard/wizard_settings.h"
 #include "wizard/wizard_state.h"
 
@@ -72,6 +73,10 @@ public:
     virtual void setProgressRows(const std::vector<std::u16string>& rows) = 0;
     virtual void setRowStatus(size_t row, RowStatus status) = 0;
     virtual void scrollProgressTo(int y) = 0;
+    // What the finished runs did, one paragraph per pack, shown below the
+    // rows; an empty list removes it. The area scrolls to it only when asked.
+    virtual void setProgressSummary(const std::vector<std::u16string>& paragraphs) = 0;
+    virtual void scrollProgressToSummary() = 0;
 
     // Handles the pending window events that keep the window drawn and drops
     // the user's input among them.
@@ -81,6 +86,8 @@ public:
 // The pack list's text of a pack, and its row text on the progress page.
 std::u16string packListText(const LanguagePack& pack);
 std::u16string progressRowText(const LanguagePack& pack);
+// The progress page's account of one finished run.
+std::u16string progressSummaryText(const LanguagePack& pack, const TranslationCounts& counts);
 
 class WizardFlow {
 public:

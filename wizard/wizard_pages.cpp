@@ -109,6 +109,20 @@ HWND addControl(HWND parent, const wchar_t* windowClass, const wchar_t* text, DW
     return control;
 }
 
+SIZE measureText(HFONT font, std::wstring_view text, int width, bool wrap)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return {width, 0};
+    const HGDIOBJ previous = SelectObject(dc, font);
+    RECT place{0, 0, width, 0};
+    const UINT format = DT_CALCRECT | DT_NOPREFIX | DT_LEFT | (wrap ? DT_WORDBREAK : DT_SINGLELINE);
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &place, format);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    return {place.right - place.left, place.bottom - place.top};
+}
+
 void drawSeparator(HDC dc, int y, int width, DpiScale scale)
 {
     const int line = scale(1);

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 #include "wizard/dpi_scale.h"
 
 namespace pellion {
@@ -37,6 +39,10 @@ HWND createPage(HWND parent, const PageLook& look);
 
 HWND addControl(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style, Place place, int id,
                 HFONT font, DpiScale scale, DWORD extendedStyle = 0);
+
+// The size in pixels the text takes in the font: wrapped at word breaks to
+// the width when wrap is set, else on one line.
+SIZE measureText(HFONT font, std::wstring_view text, int width, bool wrap);
 
 // The separator line, 2 units high: a shadow line above a light one.
 void drawSeparator(HDC dc, int y, int width, DpiScale scale);

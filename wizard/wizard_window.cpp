@@ -476,6 +476,16 @@ void WizardWindow::scrollProgressTo(int y)
     progressArea_.scrollTo(y);
 }
 
+void WizardWindow::setProgressSummary(const std::vector<std::u16string>& paragraphs)
+{
+    progressArea_.setSummary(paragraphs);
+}
+
+void WizardWindow::scrollProgressToSummary()
+{
+    progressArea_.scrollToSummary();
+}
+
 void WizardWindow::letEventsRun()
 {
     MSG message;

@@ -46,6 +46,8 @@ public:
     void setProgressRows(const std::vector<std::u16string>& rows) override;
     void setRowStatus(size_t row, RowStatus status) override;
     void scrollProgressTo(int y) override;
+    void setProgressSummary(const std::vector<std::u16string>& paragraphs) override;
+    void scrollProgressToSummary() override;
     void letEventsRun() override;
 
     // WizardMessages

@@ -51,6 +51,10 @@ expect_page "German Language Pack"
 expect_control "Translate" "0 -"
 expect_control "< &Back" "1 -"
 expect_control "Quit" "1 -"
+# Below the row, what the run did.
+summary=$(visible_controls | awk -F'\t' '$2 == "Static" && index($7, "German Language Pack: ") == 1 { print $7 }')
+grep -qE '^German Language Pack: [1-9][0-9]* texts filled from the pack, [0-9]+ through well known translations, [0-9]+ kept, [0-9]+ left untranslated\.$' <<<"$summary" \
+    || fail "the summary reads '$summary'"
 shot page5_complete
 expect_setting "Overwrite Translations" "REG_DWORD 0x0"
 expect_setting "Use Well Known Translations" "REG_DWORD 0x1"

@@ -220,6 +220,47 @@ TEST_F(Translated, LeadingRowsBeforeTheFirstDialogKeepTheRowCount)
     EXPECT_EQ(bed.translatedLines(), (Lines{"Cancel"}));
 }
 
+TEST(Counts, EveryGroupIsCountedOnceByWhatBecameOfIt)
+{
+    const std::vector<Row> rows = {
+        untranslated("Label1", "Welcome", "welcome.dfm"),  // the pack knows it
+        untranslated("Label2", "Cancel", "welcome.dfm"),
+        {statementId, "Setup", "MessageBox 1", "Mein Setup"},  // the pack knows it; translated by the user
+        untranslated(statementId, "Really cancel?", "MessageBox 2"),
+        untranslated("Label1", "Cancel", "other.dfm"),         // only a well-known line
+        {"Label1", "Unknown", "mine.dfm", "Unbekannt"},        // the user's own translation
+        {"Label1", "Setup", "mine2.dfm", "Einrichtung"},       // the user's, equal to the well-known one
+        untranslated("ZIVIDIRU$V$ZIVIDIRU", "Value", "Localization Variable"),
+    };
+    struct Case {
+        bool overwrite;
+        bool useWellKnown;
+        TranslationCounts counts;  // from pack, from well-known, kept, untranslated, lost
+    };
+    const Case cases[] = {
+        {false, false, {1, 0, 3, 2, 0}},
+        {false, true, {1, 1, 3, 1, 0}},
+        {true, false, {2, 0, 0, 2, 2}},
+        {true, true, {2, 1, 1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        Testbed bed;
+        bed.addPack(u"German", germanPack());
+        bed.addProject(rows);
+        ASSERT_EQ(bed.scan(), 0);
+        TranslationCounts counts{9, 9, 9, 9, 9};
+        ASSERT_EQ(TranslateProject(bed.state, 1, keyListPath, c.overwrite, c.useWellKnown, &counts), 0);
+        EXPECT_EQ(counts, c.counts) << "overwrite " << c.overwrite << ", well-known " << c.useWellKnown;
+    }
+    // A failed run leaves the counts alone.
+    Testbed bed;
+    bed.addPack(u"German", germanPack());
+    ASSERT_EQ(bed.scan(), 0);
+    TranslationCounts counts{9, 9, 9, 9, 9};
+    EXPECT_EQ(TranslateProject(bed.state, 1, keyListPath, false, false, &counts), -101);
+    EXPECT_EQ(counts, (TranslationCounts{9, 9, 9, 9, 9}));
+}
+
 TEST_F(Translated, PackTextMustHaveOneLinePerRow)
 {
     struct Case {
