@@ -22,6 +22,36 @@ constexpr int testPackFormat = 3;
 
 }  // namespace
 
+std::u16string typedFolder(std::u16string_view text)
+{
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+    const auto trim = [&](std::u16string_view& view) {
+        while (!view.empty() && blank(view.front()))
+            view.remove_prefix(1);
+        while (!view.empty() && blank(view.back()))
+            view.remove_suffix(1);
+    };
+    trim(text);
+    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"') {
+        text = text.substr(1, text.size() - 2);
+        trim(text);
+    }
+    std::u16string folder(text);
+    for (auto& c : folder)
+        if (c == u'/')
+            c = u'\\';
+    if (folder.empty())
+        return {};
+    folder = withTrailingBackslash(folder);
+    const bool drive = folder.size() >= 3 && folder[1] == u':' && folder[2] == u'\\'
+                       && ((folder[0] >= u'A' && folder[0] <= u'Z') || (folder[0] >= u'a' && folder[0] <= u'z'));
+    // "\\server\share\": a server and a share, each named.
+    const size_t server = folder.starts_with(u"\\\\") ? folder.find(u'\\', 2) : std::u16string::npos;
+    const bool share = server != std::u16string::npos && server > 2 && server + 1 < folder.size()
+                       && folder[server + 1] != u'\\';
+    return drive || share ? folder : std::u16string();
+}
+
 std::u16string packListText(const LanguagePack& pack)
 {
     if (pack.format == testPackFormat)
@@ -123,13 +153,14 @@ void WizardFlow::showPage(int page)
 
 bool WizardFlow::leaveProjectPage()
 {
-    std::u16string folder = view_.selectedFolder();
-    if (!folder.empty())
-        folder = withTrailingBackslash(folder);
+    const std::u16string shown = view_.selectedFolder();
+    const std::u16string folder = typedFolder(shown);
     const auto keyList = folder.empty() ? std::nullopt : findKeyList(state_.files, folder);
     if (!keyList) {
+        // The message names what the user gave, when it is not a full path.
+        const std::u16string named = folder.empty() ? shown : folder;
         state_.messages.show(u"No Translation Project found",
-                             u"The selected directory '" + folder + u"' contains no translation project!"
+                             u"The selected directory '" + named + u"' contains no translation project!"
                                  + std::u16string(paragraphBreak)
                                  + u"Please select the same folder you have used by the Vantrel Localization Wizard.");
         return false;

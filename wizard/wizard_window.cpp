@@ -29,6 +29,7 @@ enum ControlId : int {
     escapeKeyId,
     helpKeyId,
     folderTreeId = 300,
+    pathBoxId,
     packListId,
     overwriteId,
     useWellKnownId,
@@ -51,6 +52,12 @@ HFONT fontOf(const wchar_t* face, int points, int weight, DpiScale scale)
     font.lfQuality = CLEARTYPE_QUALITY;
     lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
     return CreateFontIndirectW(&font);
+}
+
+// The height of a line of text in the font, in pixels.
+int fontHeight(HFONT font)
+{
+    return measureText(font, L"Ag", 0, false).cy;
 }
 
 bool isUserInput(UINT message)
@@ -185,10 +192,21 @@ void WizardWindow::createProjectPage(HWND page)
               L"Please create/update your translation project first by using the Vantrel Localization Wizard.");
     addControl(page, WC_STATICW, L"Select the translation project for pre-translation:", labelStyle, {44, 69, 450, 15},
                -1, textFont_, scale_);
+    // Below the tree, the path box with its label, as tall as the font needs.
+    const int boxHeight = fontHeight(textFont_) + scale_(8);
+    const int boxBottom = scale_(294);
+    const int boxTop = boxBottom - boxHeight;
+    const wchar_t* label = L"&Folder:";
+    const int labelWidth = measureText(textFont_, L"Folder:", 0, false).cx;
+    const int labelLeft = scale_(44);
+    HWND labelControl = addControl(page, WC_STATICW, label, SS_LEFT, {0, 0, 0, 0}, -1, textFont_, scale_);
+    MoveWindow(labelControl, labelLeft, boxTop + (boxHeight - fontHeight(textFont_)) / 2, labelWidth,
+               fontHeight(textFont_), FALSE);
+    const int boxLeft = labelLeft + labelWidth + scale_(6);
     const Place tree{44, 89, 460, 205};
     folderTree_.create(page, folderTreeId,
-                       {scale_(tree.x), scale_(tree.y), scale_(tree.x + tree.width), scale_(tree.y + tree.height)},
-                       textFont_);
+                       {scale_(tree.x), scale_(tree.y), scale_(tree.x + tree.width), boxTop - scale_(6)}, textFont_);
+    folderTree_.createPathBox(page, pathBoxId, {boxLeft, boxTop, scale_(tree.x + tree.width), boxBottom}, textFont_);
 }
 
 void WizardWindow::createPacksPage(HWND page)

@@ -307,6 +307,11 @@ TEST_F(Flow, LeavingTheProjectPageForwardNeedsAFolderWithAKeyList)
         {u"", u""},
         {u"C:\\Empty", u"C:\\Empty\\"},
         {u"C:\\Missing\\", u"C:\\Missing\\"},
+        {u" \"C:\\Empty\" ", u"C:\\Empty\\"},
+        // Not full paths: named as typed, never looked for beside the program.
+        {u"Project", u"Project"},
+        {u"\\\\server", u"\\\\server"},
+        {u"\\\\server\\\\Project", u"\\\\server\\\\Project"},
     };
     for (const auto& c : refused) {
         bed.messages.shown.clear();
@@ -332,6 +337,46 @@ TEST_F(Flow, LeavingTheProjectPageForwardNeedsAFolderWithAKeyList)
     EXPECT_EQ(flow.currentPage(), packsPage);
     EXPECT_EQ(flow.keyListPath(), keyListPath);
     EXPECT_EQ(textSetting(settings.read(translationProjectSetting)), u"C:\\Project\\");
+}
+
+TEST(WizardTexts, TypedFoldersLoseBlanksQuotesAndForwardSlashesButMustBeFullPaths)
+{
+    struct Case {
+        std::u16string typed;
+        std::u16string folder;
+    };
+    const Case cases[] = {
+        {u"C:\\Project", u"C:\\Project\\"},
+        {u"  \"C:\\My Project\"\t", u"C:\\My Project\\"},
+        {u"\" d:/a/b/ \"", u"d:\\a\\b\\"},
+        {u"C:", u"C:\\"},
+        {u"\\\\server\\share", u"\\\\server\\share\\"},
+        {u"//server/share/Project", u"\\\\server\\share\\Project\\"},
+        {u"", u""},
+        {u"\"\"", u""},
+        {u"Project", u""},
+        {u"\\Project", u""},
+        {u"1:\\x", u""},
+        {u"\\\\server", u""},
+        {u"\\\\server\\", u""},
+        {u"\\\\\\share", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(typedFolder(c.typed), c.folder) << toUtf8(c.typed);
+}
+
+TEST_F(Flow, AFolderTypedOrPastedInThePathBoxIsTakenAsAFullPath)
+{
+    startWithGerman();
+    const std::u16string share = u"\\\\server\\share\\Project\\";
+    bed.files.setFile(share + u"Other.mtx", "");
+    flow.next();
+    view.treeSelection = u"\"//server/share/Project\"";
+    flow.next();
+    EXPECT_EQ(flow.currentPage(), packsPage);
+    EXPECT_EQ(flow.keyListPath(), share + u"Other.mtx");
+    EXPECT_EQ(textSetting(settings.read(translationProjectSetting)), share);
+    EXPECT_TRUE(bed.messages.shown.empty());
 }
 
 TEST_F(Flow, ComingBackToTheProjectPageChecksTheFolderAgain)
