@@ -11,12 +11,12 @@ set -eu
 . "$PELLION_SOURCE/tests/wizard/lexwiz_kit.sh"
 
 paste() {
-    "$PELLION_WINE" "$PELLION_BIN/lexwiz_pathbox.exe" paste "$1" || fail "cannot paste '$1' into the path box"
+    "$PELLION_WINE" "$PELLION_BIN/lexwiz_probe.exe" paste "$1" || fail "cannot paste '$1' into the path box"
 }
 
 # The path box's text.
 path_box() {
-    "$PELLION_WINE" "$PELLION_BIN/lexwiz_pathbox.exe" text | tr -d '\r'
+    "$PELLION_WINE" "$PELLION_BIN/lexwiz_probe.exe" path-text | tr -d '\r'
 }
 
 app=$LEXWIZ_WORK/app
