@@ -3,6 +3,8 @@
 
 #include "ansi_code_page.h"
 
+#include <optional>
+
 namespace pellion {
 
 namespace {
@@ -15,14 +17,14 @@ constexpr char16_t highControls[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char byteFor(char16_t c)
+std::optional<char> byteOf(char16_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<char>(c);
     for (int i = 0; i < 32; ++i)
         if (highControls[i] == c)
             return static_cast<char>(0x80 + i);
-    return '?';
+    return std::nullopt;
 }
 
 bool isHighSurrogate(char16_t c)
@@ -45,9 +47,17 @@ std::string Windows1252CodePage::encode(std::u16string_view text) const
         // A surrogate pair is one character and becomes one "?".
         if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
             ++i;
-        bytes.push_back(byteFor(text[i]));
+        bytes.push_back(byteOf(text[i]).value_or('?'));
     }
     return bytes;
+}
+
+size_t firstOutsideWindows1252(std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!byteOf(text[i]))
+            return i;
+    return std::u16string_view::npos;
 }
 
 }  // namespace pellion

@@ -12,7 +12,8 @@ namespace pellion {
 class AnsiCodePage {
 public:
     virtual ~AnsiCodePage() = default;
-    // Characters the code page cannot hold become "?".
+    // Characters the code page cannot hold become "?" here; Windows may
+    // choose a look-alike instead (see firstOutsideWindows1252).
     virtual std::string encode(std::u16string_view text) const = 0;
 };
 
@@ -20,6 +21,13 @@ class Windows1252CodePage final : public AnsiCodePage {
 public:
     std::string encode(std::u16string_view text) const override;
 };
+
+// The position of the first character Windows-1252 cannot hold (a surrogate
+// counts as such a character), npos when it holds them all. Windows itself
+// does not turn such characters into "?": it converts them with a best-fit
+// table of its own ("Ā" becomes "A"), so a fingerprint taken here would not
+// be the one Lexwiz takes on Windows. The pack builder refuses them.
+size_t firstOutsideWindows1252(std::u16string_view text);
 
 #ifdef _WIN32
 // The code page Windows reports as CP_ACP.

@@ -1,13 +1,16 @@
 // The folder tree lists a folder's subfolders only when the folder is opened
 // or selected, so a tree over whole drives costs no more than what the user
-// looks at. Hidden folders are left out, as the shell leaves them out; a
-// saved project inside one is still reached, since selecting by path adds
-// the folders it passes through.
+// looks at. Hidden folders are left out, as the shell leaves them out; the
+// path box reaches them, and selecting by path adds the folders it passes
+// through. What the user leaves in the path box is the answer: the tree is a
+// way to fill it.
 
 #include "folder_tree.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -117,20 +120,60 @@ void FolderTree::create(HWND parent, int id, RECT place, HFONT font)
     folderImage_ = systemIcon(L"folder", FILE_ATTRIBUTE_DIRECTORY, SHGFI_USEFILEATTRIBUTES);
     openFolderImage_ = systemIcon(L"folder", FILE_ATTRIBUTE_DIRECTORY, SHGFI_USEFILEATTRIBUTES | SHGFI_OPENICON);
 
+    // The user's own folders first, as the shell's folder pickers show them.
+    for (const int folder : {CSIDL_DESKTOPDIRECTORY, CSIDL_PERSONAL, CSIDL_PROFILE})
+        insertSpecialFolder(folder);
     wchar_t drives[512] = {};
     const DWORD length = GetLogicalDriveStringsW(static_cast<DWORD>(std::size(drives) - 1), drives);
     if (length == 0 || length >= std::size(drives))
         return;
     for (const wchar_t* root = drives; *root; root += wcslen(root) + 1)
-        insertItem(TVI_ROOT, L"", root, true);
+        insertItem(TVI_ROOT, L"", root, ItemKind::drive);
 }
 
-HTREEITEM FolderTree::insertItem(HTREEITEM parent, const std::wstring& name, const std::wstring& path, bool drive)
+void FolderTree::createPathBox(HWND parent, int id, RECT place, HFONT font)
+{
+    pathBox_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
+                               place.left, place.top, place.right - place.left, place.bottom - place.top, parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    SendMessageW(pathBox_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // Folder names complete as they are typed, network paths included.
+    SHAutoComplete(pathBox_, SHACF_FILESYS_DIRS);
+    showInPathBox(treeSelection());
+}
+
+void FolderTree::insertSpecialFolder(int csidl)
+{
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) || !path[0])
+        return;
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    const std::wstring folder = withBackslash(path);
+    for (HTREEITEM item = TreeView_GetRoot(tree_); item; item = TreeView_GetNextSibling(tree_, item))
+        if (sameName(pathOf(item), folder))
+            return;
+    insertItem(TVI_ROOT, L"", folder, ItemKind::special);
+}
+
+HTREEITEM FolderTree::insertItem(HTREEITEM parent, const std::wstring& name, const std::wstring& path, ItemKind kind)
 {
     std::wstring text = name;
     int image = folderImage_;
     int selectedImage = openFolderImage_;
-    if (drive) {
+    if (kind == ItemKind::special) {
+        std::wstring displayName;
+        image = selectedImage = systemIcon(path.c_str(), 0, 0, &displayName);
+        if (image == 0)
+            image = folderImage_, selectedImage = openFolderImage_;
+        text = displayName;
+        if (text.empty()) {
+            const size_t end = path.size() - 1;
+            text = path.substr(path.rfind(L'\\', end - 1) + 1, end - path.rfind(L'\\', end - 1) - 1);
+        }
+    }
+    if (kind == ItemKind::drive) {
         // Drives that may hold no medium are not touched while listing them.
         const UINT type = GetDriveTypeW(path.c_str());
         const bool mayBeEmpty = type == DRIVE_REMOVABLE || type == DRIVE_CDROM;
@@ -187,8 +230,8 @@ void FolderTree::loadChildren(HTREEITEM item)
     const std::wstring folder = folders_[index].path;
     const auto names = subfolderNames(folder);
     for (const auto& name : names)
-        if (!childNamed(item, name, false))
-            insertItem(item, name, folder + name, false);
+        if (!childNamed(item, name))
+            insertItem(item, name, folder + name, ItemKind::folder);
     if (!TreeView_GetChild(tree_, item)) {
         data.mask = TVIF_CHILDREN;
         data.cChildren = 0;
@@ -196,16 +239,10 @@ void FolderTree::loadChildren(HTREEITEM item)
     }
 }
 
-HTREEITEM FolderTree::childNamed(HTREEITEM parent, std::wstring_view name, bool topLevel) const
+HTREEITEM FolderTree::childNamed(HTREEITEM parent, std::wstring_view name) const
 {
-    HTREEITEM child = topLevel ? TreeView_GetRoot(tree_) : TreeView_GetChild(tree_, parent);
-    for (; child; child = TreeView_GetNextSibling(tree_, child)) {
+    for (HTREEITEM child = TreeView_GetChild(tree_, parent); child; child = TreeView_GetNextSibling(tree_, child)) {
         const std::wstring& path = pathOf(child);
-        if (topLevel) {
-            if (sameName(path, name))
-                return child;
-            continue;
-        }
         // The last part of "...\name\".
         const size_t end = path.size() - 1;
         const size_t start = path.rfind(L'\\', end - 1) + 1;
@@ -215,27 +252,67 @@ HTREEITEM FolderTree::childNamed(HTREEITEM parent, std::wstring_view name, bool 
     return nullptr;
 }
 
-std::wstring FolderTree::selectedFolder() const
+std::wstring FolderTree::treeSelection() const
 {
     return pathOf(TreeView_GetSelection(tree_));
+}
+
+std::wstring FolderTree::selectedFolder() const
+{
+    if (!pathBox_)
+        return treeSelection();
+    const int length = GetWindowTextLengthW(pathBox_);
+    std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(pathBox_, text.data(), length + 1)));
+    return text;
+}
+
+// Folders show as Explorer's address bar shows them: without the trailing
+// "\" except at a drive's root.
+void FolderTree::showInPathBox(const std::wstring& folder)
+{
+    if (!pathBox_)
+        return;
+    std::wstring text = folder;
+    if (text.size() > 3 && text.back() == L'\\')
+        text.pop_back();
+    SetWindowTextW(pathBox_, text.c_str());
+}
+
+HTREEITEM FolderTree::rootHolding(const std::wstring& path) const
+{
+    HTREEITEM best = nullptr;
+    size_t bestLength = 0;
+    for (HTREEITEM item = TreeView_GetRoot(tree_); item; item = TreeView_GetNextSibling(tree_, item)) {
+        const std::wstring& root = pathOf(item);
+        if (root.size() > bestLength && root.size() <= path.size()
+            && sameName(std::wstring_view(path).substr(0, root.size()), root)) {
+            best = item;
+            bestLength = root.size();
+        }
+    }
+    return best;
 }
 
 void FolderTree::selectFolder(std::wstring_view folder)
 {
     const std::wstring path = withBackslash(folder);
-    if (!selectedFolder().empty() && sameName(selectedFolder(), path))
-        return;
-    const std::wstring root = rootOf(path);
-    if (root.empty()) {
-        clearSelection();
+    if (!treeSelection().empty() && sameName(treeSelection(), path)) {
+        showInPathBox(treeSelection());
         return;
     }
-    HTREEITEM item = childNamed(TVI_ROOT, root, true);
-    if (!item)
-        item = insertItem(TVI_ROOT, root.substr(0, root.size() - 1), root, false);
+    HTREEITEM item = rootHolding(path);
+    if (!item) {
+        const std::wstring root = rootOf(path);
+        if (root.empty()) {
+            clearSelection();
+            return;
+        }
+        item = insertItem(TVI_ROOT, root.substr(0, root.size() - 1), root, ItemKind::folder);
+    }
 
     std::vector<HTREEITEM> ancestors;
-    size_t start = root.size();
+    size_t start = pathOf(item).size();
     while (item && start < path.size()) {
         const size_t end = path.find(L'\\', start);
         const std::wstring name = path.substr(start, end - start);
@@ -243,9 +320,9 @@ void FolderTree::selectFolder(std::wstring_view folder)
         if (name.empty())
             continue;
         loadChildren(item);
-        HTREEITEM child = childNamed(item, name, false);
+        HTREEITEM child = childNamed(item, name);
         if (!child) {
-            child = insertItem(item, name, pathOf(item) + name, false);
+            child = insertItem(item, name, pathOf(item) + name, ItemKind::folder);
             TVITEMW data{};
             data.mask = TVIF_CHILDREN;
             data.hItem = item;
@@ -271,6 +348,7 @@ void FolderTree::selectFolder(std::wstring_view folder)
 void FolderTree::clearSelection()
 {
     TreeView_SelectItem(tree_, nullptr);
+    showInPathBox(L"");
 }
 
 bool FolderTree::handleNotify(const NMHDR& header)
@@ -286,6 +364,7 @@ bool FolderTree::handleNotify(const NMHDR& header)
     case TVN_SELCHANGEDW:
         // A selected folder shows at once whether it has subfolders.
         loadChildren(change.itemNew.hItem);
+        showInPathBox(pathOf(change.itemNew.hItem));
         return true;
     }
     return false;

@@ -101,9 +101,9 @@ enum class GroupKind { none, dialog, script };
 class RowGroupWalk {
 public:
     RowGroupWalk(const WizardState& state, const LanguagePack& pack, InputFile* dialogData, InputFile* scriptData,
-                 bool overwrite, bool useWellKnown, std::string& output)
+                 bool overwrite, bool useWellKnown, std::string& output, TranslationCounts& counts)
         : state_(state), pack_(pack), dialogData_(dialogData), scriptData_(scriptData), overwrite_(overwrite),
-          useWellKnown_(useWellKnown), output_(output)
+          useWellKnown_(useWellKnown), output_(output), counts_(counts)
     {
     }
 
@@ -156,10 +156,21 @@ public:
     {
         if (rows_ == 0)
             return;
-        if (overwrite_ || originalText_ == translatedText_) {
-            output_ += newText();
-        } else {
+        const bool translated = originalText_ != translatedText_;
+        if (!overwrite_ && translated) {
             output_ += translatedText_;
+            ++counts_.kept;
+        } else if (const auto packText = lookedUpText()) {
+            output_ += *packText;
+            ++counts_.fromPack;
+        } else {
+            const std::string text =
+                useWellKnown_ ? toUtf8(TranslateWellKnown(state_, toUtf16(originalText_))) : originalText_;
+            if (translated)
+                ++(text == translatedText_ ? counts_.kept : counts_.lost);
+            else
+                ++(text == originalText_ ? counts_.untranslated : counts_.fromWellKnown);
+            output_ += text;
         }
         output_ += crLf;
         originalText_.clear();
@@ -177,15 +188,6 @@ private:
         case GroupKind::none: return dialogOrScriptRow;  // leading rows stay a group of their own
         }
         return true;
-    }
-
-    std::string newText() const
-    {
-        if (const auto packText = lookedUpText())
-            return *packText;
-        if (useWellKnown_)
-            return toUtf8(TranslateWellKnown(state_, toUtf16(originalText_)));
-        return originalText_;
     }
 
     // A group without dialog or script rows has nothing to look up: its empty
@@ -210,6 +212,7 @@ private:
     const bool overwrite_;
     const bool useWellKnown_;
     std::string& output_;
+    TranslationCounts& counts_;
 
     GroupKind kind_ = GroupKind::none;
     std::string groupKey_;
@@ -233,7 +236,8 @@ int checkDataFile(FileSystem& files, const std::u16string& path, const std::u16s
     return *actual == fingerprint ? 0 : modified;
 }
 
-int translate(WizardState& state, int packId, std::u16string_view keyListPath, bool overwrite, bool useWellKnown)
+int translate(WizardState& state, int packId, std::u16string_view keyListPath, bool overwrite, bool useWellKnown,
+              TranslationCounts& counts)
 {
     if (const int loaded = LoadPackIndexes(state, packId); loaded != 0)
         return loaded;
@@ -282,7 +286,7 @@ int translate(WizardState& state, int packId, std::u16string_view keyListPath, b
     std::string output;
     const size_t rows = std::min({keys->size(), originals->size(), maps->size(), translations->size()});
     {
-        RowGroupWalk walk(state, pack, dialogData.get(), scriptData.get(), overwrite, useWellKnown, output);
+        RowGroupWalk walk(state, pack, dialogData.get(), scriptData.get(), overwrite, useWellKnown, output, counts);
         for (size_t row = 0; row < rows; ++row)
             walk.addRow(keys->line(row), originals->line(row), maps->line(row), translations->line(row));
         walk.finishGroup();
@@ -300,12 +304,16 @@ int translate(WizardState& state, int packId, std::u16string_view keyListPath, b
 }  // namespace
 
 int TranslateProject(WizardState& state, int packId, std::u16string_view keyListPath, bool overwrite,
-                     bool useWellKnown)
+                     bool useWellKnown, TranslationCounts* counts)
 {
     if (!state.packsScanned)
         return -100;
     try {
-        return translate(state, packId, keyListPath, overwrite, useWellKnown);
+        TranslationCounts counted;
+        const int result = translate(state, packId, keyListPath, overwrite, useWellKnown, counted);
+        if (result == 0 && counts)
+            *counts = counted;
+        return result;
     } catch (...) {
         return -199;
     }

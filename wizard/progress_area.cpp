@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "wizard/picture_bitmap.h"
+#include "wizard/wizard_pages.h"
 
 namespace pellion {
 
@@ -18,6 +19,9 @@ constexpr int rowTextTop = 2;
 constexpr int rowTextWidth = 315;
 constexpr int rowTextHeight = 15;
 constexpr int scrollStep = 10;
+// The summary starts half a row below the last row; paragraphs are 4 apart.
+constexpr int summaryGap = 10;
+constexpr int paragraphGap = 4;
 
 const wchar_t* statusName(RowStatus status)
 {
@@ -137,6 +141,7 @@ LRESULT ProgressArea::handle(UINT message, WPARAM wParam, LPARAM lParam)
 
 void ProgressArea::setRows(const std::vector<std::u16string>& rows)
 {
+    removeSummary();
     for (const Row& row : rows_) {
         DestroyWindow(row.image);
         DestroyWindow(row.text);
@@ -176,12 +181,63 @@ void ProgressArea::scrollTo(int y)
     scrollToPixel(scale_(y));
 }
 
+void ProgressArea::removeSummary()
+{
+    for (HWND paragraph : summary_)
+        DestroyWindow(paragraph);
+    summary_.clear();
+    summaryTop_ = summaryBottom_ = 0;
+}
+
+void ProgressArea::setSummary(const std::vector<std::u16string>& paragraphs)
+{
+    removeSummary();
+    if (!paragraphs.empty()) {
+        const int width = scale_(rowTextWidth);
+        summaryTop_ = scale_(progressRowSpacing * static_cast<int>(rows_.size()) + summaryGap);
+        int y = summaryTop_;
+        for (const auto& paragraph : paragraphs) {
+            const std::wstring text(paragraph.begin(), paragraph.end());
+            const int height = measureText(font_, text, width, true).cy;
+            // Children sit where the scrolled area shows them.
+            HWND control = CreateWindowExW(0, L"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                                           scale_(rowTextLeft), y - position_, width, height, area_, nullptr, nullptr,
+                                           nullptr);
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+            summary_.push_back(control);
+            y += height + scale_(paragraphGap);
+        }
+        summaryBottom_ = y - scale_(paragraphGap);
+    }
+    updateScrollBar();
+    InvalidateRect(area_, nullptr, TRUE);
+}
+
+void ProgressArea::scrollToSummary()
+{
+    if (summary_.empty() || rows_.empty())
+        return;
+    RECT client{};
+    GetClientRect(area_, &client);
+    // Down until the summary's end shows, but never so far that the last row
+    // (the run's outcome) leaves the top.
+    const int showsSummary = summaryBottom_ - static_cast<int>(client.bottom);
+    const int lastRowTop = scale_(progressRowSpacing * static_cast<int>(rows_.size() - 1));
+    const int target = std::min(showsSummary, lastRowTop);
+    if (target > position_)
+        scrollToPixel(target);
+}
+
+int ProgressArea::contentHeight() const
+{
+    return std::max(scale_(progressRowSpacing * static_cast<int>(rows_.size())), summaryBottom_);
+}
+
 void ProgressArea::scrollToPixel(int position)
 {
     RECT client{};
     GetClientRect(area_, &client);
-    const int content = scale_(progressRowSpacing * static_cast<int>(rows_.size()));
-    const int last = std::max(0, content - static_cast<int>(client.bottom));
+    const int last = std::max(0, contentHeight() - static_cast<int>(client.bottom));
     position = std::clamp(position, 0, last);
     if (position != position_) {
         ScrollWindowEx(area_, 0, position_ - position, nullptr, nullptr, nullptr, nullptr,
@@ -199,7 +255,7 @@ void ProgressArea::updateScrollBar()
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     info.nMin = 0;
-    info.nMax = std::max(0, scale_(progressRowSpacing * static_cast<int>(rows_.size())) - 1);
+    info.nMax = std::max(0, contentHeight() - 1);
     info.nPage = static_cast<UINT>(client.bottom);
     info.nPos = position_;
     SetScrollInfo(area_, SB_VERT, &info, TRUE);

@@ -22,6 +22,36 @@ constexpr int testPackFormat = 3;
 
 }  // namespace
 
+std::u16string typedFolder(std::u16string_view text)
+{
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+    const auto trim = [&](std::u16string_view& view) {
+        while (!view.empty() && blank(view.front()))
+            view.remove_prefix(1);
+        while (!view.empty() && blank(view.back()))
+            view.remove_suffix(1);
+    };
+    trim(text);
+    if (text.size() >= 2 && text.front() == u'"' && text.back() == u'"') {
+        text = text.substr(1, text.size() - 2);
+        trim(text);
+    }
+    std::u16string folder(text);
+    for (auto& c : folder)
+        if (c == u'/')
+            c = u'\\';
+    if (folder.empty())
+        return {};
+    folder = withTrailingBackslash(folder);
+    const bool drive = folder.size() >= 3 && folder[1] == u':' && folder[2] == u'\\'
+                       && ((folder[0] >= u'A' && folder[0] <= u'Z') || (folder[0] >= u'a' && folder[0] <= u'z'));
+    // "\\server\share\": a server and a share, each named.
+    const size_t server = folder.starts_with(u"\\\\") ? folder.find(u'\\', 2) : std::u16string::npos;
+    const bool share = server != std::u16string::npos && server > 2 && server + 1 < folder.size()
+                       && folder[server + 1] != u'\\';
+    return drive || share ? folder : std::u16string();
+}
+
 std::u16string packListText(const LanguagePack& pack)
 {
     if (pack.format == testPackFormat)
@@ -36,6 +66,20 @@ std::u16string progressRowText(const LanguagePack& pack)
     if (pack.format == testPackFormat)
         text += u" (Test)";
     return text;
+}
+
+std::u16string progressSummaryText(const LanguagePack& pack, const TranslationCounts& counts)
+{
+    const auto number = [](size_t n) { return formatInt(static_cast<int64_t>(n)); };
+    std::u16string text = progressRowText(pack) + u": " + number(counts.fromPack)
+                          + (counts.fromPack == 1 ? u" text" : u" texts") + u" filled from the pack";
+    if (counts.fromWellKnown > 0)
+        text += u", " + number(counts.fromWellKnown) + u" through well known translations";
+    text += u", " + number(counts.kept) + u" kept, " + number(counts.untranslated) + u" left untranslated";
+    if (counts.lost > 0)
+        text += u", " + number(counts.lost) + (counts.lost == 1 ? u" lost its" : u" lost their")
+                + u" translation to the original";
+    return text + u".";
 }
 
 WizardFlow::WizardFlow(WizardState& state, SettingsStore& settings, WizardView& view)
@@ -109,13 +153,14 @@ void WizardFlow::showPage(int page)
 
 bool WizardFlow::leaveProjectPage()
 {
-    std::u16string folder = view_.selectedFolder();
-    if (!folder.empty())
-        folder = withTrailingBackslash(folder);
+    const std::u16string shown = view_.selectedFolder();
+    const std::u16string folder = typedFolder(shown);
     const auto keyList = folder.empty() ? std::nullopt : findKeyList(state_.files, folder);
     if (!keyList) {
+        // The message names what the user gave, when it is not a full path.
+        const std::u16string named = folder.empty() ? shown : folder;
         state_.messages.show(u"No Translation Project found",
-                             u"The selected directory '" + folder + u"' contains no translation project!"
+                             u"The selected directory '" + named + u"' contains no translation project!"
                                  + std::u16string(paragraphBreak)
                                  + u"Please select the same folder you have used by the Vantrel Localization Wizard.");
         return false;
@@ -170,6 +215,8 @@ void WizardFlow::translateWithChosenPacks()
     for (const LanguagePack* pack : packs)
         rows.push_back(progressRowText(*pack));
     view_.setProgressRows(rows);
+    std::vector<std::u16string> summary;
+    view_.setProgressSummary(summary);
     view_.scrollProgressTo(0);
     view_.letEventsRun();
 
@@ -181,7 +228,9 @@ void WizardFlow::translateWithChosenPacks()
         if (y >= progressScrollFrom)
             view_.scrollProgressTo(y - progressScrollLead);
         view_.letEventsRun();
-        const int code = TranslateProject(state_, packs[row]->id, keyListPath_, options.overwrite, options.useWellKnown);
+        TranslationCounts counts;
+        const int code =
+            TranslateProject(state_, packs[row]->id, keyListPath_, options.overwrite, options.useWellKnown, &counts);
         if (code != 0) {
             failed = true;
             view_.setRowStatus(row, RowStatus::failed);
@@ -191,10 +240,15 @@ void WizardFlow::translateWithChosenPacks()
                                                + std::u16string(paragraphBreak) + u"Translation process aborted");
         } else {
             view_.setRowStatus(row, RowStatus::done);
+            summary.push_back(progressSummaryText(*packs[row], counts));
+            view_.setProgressSummary(summary);
             view_.letEventsRun();
         }
     }
 
+    // After a failure the failed row stays in sight; after success the summary.
+    if (!failed)
+        view_.scrollProgressToSummary();
     view_.setProgressTitle(failed ? u"Translation aborted" : u"Translation complete");
     buttons_.backEnabled = true;
     buttons_.quitEnabled = true;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "wizard/pretranslation.h"
 #include "wizard/wizard_settings.h"
 #include "wizard/wizard_state.h"
 
@@ -50,9 +51,11 @@ public:
     virtual void showOnlyPage(int page) = 0;
     virtual void setButtons(const ButtonStates& buttons) = 0;
 
-    // The project page's folder tree. The selected folder is empty when the
-    // tree selects nothing. selectFolder leaves the tree alone when it shows
-    // that folder already; clearFolderSelection selects nothing.
+    // The project page's folder tree and path box. The selected folder is the
+    // path box's text, which follows the tree's selection and which the user
+    // may type over or paste into; it is empty when neither names a folder.
+    // selectFolder leaves the tree alone when it shows that folder already;
+    // clearFolderSelection selects nothing and empties the box.
     virtual std::u16string selectedFolder() = 0;
     virtual void selectFolder(std::u16string_view folder) = 0;
     virtual void clearFolderSelection() = 0;
@@ -72,15 +75,26 @@ public:
     virtual void setProgressRows(const std::vector<std::u16string>& rows) = 0;
     virtual void setRowStatus(size_t row, RowStatus status) = 0;
     virtual void scrollProgressTo(int y) = 0;
+    // What the finished runs did, one paragraph per pack, shown below the
+    // rows; an empty list removes it. The area scrolls to it only when asked.
+    virtual void setProgressSummary(const std::vector<std::u16string>& paragraphs) = 0;
+    virtual void scrollProgressToSummary() = 0;
 
     // Handles the pending window events that keep the window drawn and drops
     // the user's input among them.
     virtual void letEventsRun() = 0;
 };
 
+// A folder as the user typed or pasted it: without blanks and the quotes
+// Explorer's "Copy as path" adds around it, "/" as "\", with a trailing "\";
+// empty unless it is a full path (drive letter, or \\server\share).
+std::u16string typedFolder(std::u16string_view text);
+
 // The pack list's text of a pack, and its row text on the progress page.
 std::u16string packListText(const LanguagePack& pack);
 std::u16string progressRowText(const LanguagePack& pack);
+// The progress page's account of one finished run.
+std::u16string progressSummaryText(const LanguagePack& pack, const TranslationCounts& counts);
 
 class WizardFlow {
 public:

@@ -26,9 +26,10 @@ void paintPage(HWND page, HDC dc, const PageLook& look)
         return;
     }
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    RECT header{0, 0, client.right, look.scale(headerHeight)};
+    RECT header{0, 0, client.right, look.headerHeight};
     FillRect(dc, &header, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    drawSeparator(dc, look.scale(headerSeparatorY), look.scale(separatorWidth), look.scale);
+    drawSeparator(dc, look.headerHeight - look.scale(headerHeight - headerSeparatorY), look.scale(separatorWidth),
+                  look.scale);
 }
 
 // Labels on white ground (white pages, the header) get a white background.
@@ -37,7 +38,7 @@ LRESULT controlColors(HWND page, const PageLook& look, HDC dc, HWND control)
     RECT place{};
     GetWindowRect(control, &place);
     MapWindowPoints(HWND_DESKTOP, page, reinterpret_cast<POINT*>(&place), 2);
-    if (look.white || place.bottom <= look.scale(headerHeight)) {
+    if (look.white || place.bottom <= look.headerHeight) {
         SetBkColor(dc, RGB(255, 255, 255));
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
@@ -90,23 +91,45 @@ void registerPageClass(HINSTANCE instance)
     RegisterClassExW(&windowClass);
 }
 
-HWND createPage(HWND parent, const PageLook& look)
+HWND createPage(HWND parent, const PageLook& look, int height)
 {
     const DpiScale scale = look.scale;
     return CreateWindowExW(WS_EX_CONTROLPARENT, pageClass, L"", WS_CHILD | WS_CLIPCHILDREN, scale(pagePlace.x),
-                           scale(pagePlace.y), scale(pagePlace.width), scale(pagePlace.height), parent, nullptr,
+                           scale(pagePlace.y), scale(pagePlace.width), height, parent, nullptr,
                            GetModuleHandleW(nullptr), const_cast<PageLook*>(&look));
 }
 
 HWND addControl(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style, Place place, int id,
                 HFONT font, DpiScale scale, DWORD extendedStyle)
 {
-    HWND control = CreateWindowExW(extendedStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, scale(place.x),
-                                   scale(place.y), scale(place.width), scale(place.height), parent,
+    return addControlAt(parent, windowClass, text, style,
+                        {scale(place.x), scale(place.y), scale(place.x + place.width), scale(place.y + place.height)},
+                        id, font, extendedStyle);
+}
+
+HWND addControlAt(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style, RECT place, int id,
+                  HFONT font, DWORD extendedStyle)
+{
+    HWND control = CreateWindowExW(extendedStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, place.left,
+                                   place.top, place.right - place.left, place.bottom - place.top, parent,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                                    nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return control;
+}
+
+SIZE measureText(HFONT font, std::wstring_view text, int width, bool wrap)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return {width, 0};
+    const HGDIOBJ previous = SelectObject(dc, font);
+    RECT place{0, 0, width, 0};
+    const UINT format = DT_CALCRECT | DT_NOPREFIX | DT_LEFT | (wrap ? DT_WORDBREAK : DT_SINGLELINE);
+    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &place, format);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    return {place.right - place.left, place.bottom - place.top};
 }
 
 void drawSeparator(HDC dc, int y, int width, DpiScale scale)

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <string_view>
+
 #include "wizard/dpi_scale.h"
 
 namespace pellion {
@@ -28,15 +30,23 @@ struct PageLook {
     bool white = false;        // white page with the banner; otherwise a header
     HBITMAP banner = nullptr;  // drawn at 0, 0 on white pages
     DpiScale scale;
+    int headerHeight = 0;      // pixels: the white header, its separator at the bottom
 };
 
 void registerPageClass(HINSTANCE instance);
 
-// A hidden page; the look must outlive it.
-HWND createPage(HWND parent, const PageLook& look);
+// A hidden page of the given height in pixels; the look must outlive it.
+HWND createPage(HWND parent, const PageLook& look, int height);
 
 HWND addControl(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style, Place place, int id,
                 HFONT font, DpiScale scale, DWORD extendedStyle = 0);
+// The same at a place in pixels.
+HWND addControlAt(HWND parent, const wchar_t* windowClass, const wchar_t* text, DWORD style, RECT place, int id,
+                  HFONT font, DWORD extendedStyle = 0);
+
+// The size in pixels the text takes in the font: wrapped at word breaks to
+// the width when wrap is set, else on one line.
+SIZE measureText(HFONT font, std::wstring_view text, int width, bool wrap);
 
 // The separator line, 2 units high: a shadow line above a light one.
 void drawSeparator(HDC dc, int y, int width, DpiScale scale);

@@ -7,6 +7,9 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "common/wide.h"
 #include "wizard/picture_bitmap.h"
 #include "wizard/wizard_artwork.h"
@@ -29,6 +32,7 @@ enum ControlId : int {
     escapeKeyId,
     helpKeyId,
     folderTreeId = 300,
+    pathBoxId,
     packListId,
     overwriteId,
     useWellKnownId,
@@ -37,9 +41,33 @@ enum ControlId : int {
 };
 
 constexpr DWORD labelStyle = SS_LEFT | SS_NOPREFIX;
-// The overwrite option's description reaches down to the next check box
-// (40 instead of 30 units): fonts wider than Tahoma need a third line.
-constexpr int descriptionHeight = 40;
+
+// The bottom of the pages' content (the page ends at 313).
+constexpr int contentBottom = 294;
+// The folder tree and the pack list keep at least this height.
+constexpr int minimumListHeight = 100;
+
+// The texts whose room the layout measures.
+constexpr const wchar_t* headerTitles[] = {L"Select Translation Project", L"Select Language Packs",
+                                           L"Translation Options"};
+constexpr const wchar_t* subtitles[] = {
+    L"Please create/update your translation project first by using the Vantrel Localization Wizard.",
+    L"Please mark all language packages you would like to use for pre-translation of the selected project.",
+    L"Please specify the options which should be used for pre-translation.",
+};
+constexpr const wchar_t* largeTitles[] = {L"Welcome to the Lexwiz", L"Translating...", L"Translation complete",
+                                          L"Translation aborted"};
+constexpr const wchar_t* projectLabel = L"Select the translation project for pre-translation:";
+constexpr const wchar_t* packsLabel = L"These language packages are available:";
+// The overwrite option tells what it costs.
+constexpr const wchar_t* overwriteDescription =
+    L"Mark this option to overwrite any existing translations. Texts the language pack cannot translate then lose "
+    L"their translation and go back to the original; only the backup of the last run keeps the earlier text. If this "
+    L"option is not set, existing translations will remain (recommended).";
+constexpr const wchar_t* wellKnownDescription =
+    L"If a dialog or script line has been altered, the translation system will not translate these items by "
+    L"default. Set this option to use well known translations to translate these altered dialogs and script lines "
+    L"(recommended).";
 
 HFONT fontOf(const wchar_t* face, int points, int weight, DpiScale scale)
 {
@@ -50,6 +78,12 @@ HFONT fontOf(const wchar_t* face, int points, int weight, DpiScale scale)
     font.lfQuality = CLEARTYPE_QUALITY;
     lstrcpynW(font.lfFaceName, face, LF_FACESIZE);
     return CreateFontIndirectW(&font);
+}
+
+// The height of a line of text in the font, in pixels.
+int fontHeight(HFONT font)
+{
+    return measureText(font, L"Ag", 0, false).cy;
 }
 
 bool isUserInput(UINT message)
@@ -88,11 +122,12 @@ WizardWindow::~WizardWindow()
 bool WizardWindow::create()
 {
     createFonts();
+    measureLayout();
     banner_ = bitmapOf(bannerPicture(scale_.factor()), RGB(255, 255, 255));
     bigIcon_ = iconOf(iconPicture(GetSystemMetrics(SM_CXICON)));
     smallIcon_ = iconOf(iconPicture(GetSystemMetrics(SM_CXSMICON)));
-    whiteLook_ = {true, banner_, scale_};
-    headerLook_ = {false, nullptr, scale_};
+    whiteLook_ = {true, banner_, scale_, 0};
+    headerLook_ = {false, nullptr, scale_, layout_.headerHeight};
 
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -109,7 +144,7 @@ bool WizardWindow::create()
 
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     const DWORD extendedStyle = WS_EX_CONTROLPARENT;
-    RECT frame{0, 0, scale_(clientWidth), scale_(clientHeight)};
+    RECT frame{0, 0, scale_(clientWidth), scale_(clientHeight) + layout_.growth};
     AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
     minimumSize_ = {frame.right - frame.left, frame.bottom - frame.top};
     RECT workArea{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -125,11 +160,7 @@ bool WizardWindow::create()
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 
     createPages();
-    const DWORD buttonStyle = WS_TABSTOP | BS_PUSHBUTTON;
-    back_ = addControl(window_, WC_BUTTONW, L"< &Back", buttonStyle, {280, 325, 80, 25}, backId, textFont_, scale_);
-    next_ = addControl(window_, WC_BUTTONW, L"&Next >", WS_TABSTOP | BS_DEFPUSHBUTTON, {365, 325, 80, 25}, nextId,
-                       textFont_, scale_);
-    quit_ = addControl(window_, WC_BUTTONW, L"Quit", buttonStyle, {455, 325, 80, 25}, quitId, textFont_, scale_);
+    createButtons();
 
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
@@ -148,12 +179,83 @@ void WizardWindow::createFonts()
     headerTitleFont_ = fontOf(L"Arial", 10, FW_BOLD, scale_);
 }
 
+int WizardWindow::textHeight(HFONT font, const wchar_t* text, int widthUnits, int minimumUnits) const
+{
+    return std::max(scale_(minimumUnits), static_cast<int>(measureText(font, text, scale_(widthUnits), true).cy));
+}
+
+int WizardWindow::checkBoxHeight() const
+{
+    return std::max(scale_(15), fontHeight(textFont_) + scale_(2));
+}
+
+// The places above are those of the system font of older Windows (Tahoma 8).
+// Wider and taller fonts (Segoe UI 9 on Windows 10 and 11, large fonts)
+// need more room: each text is measured at its width and wraps, what
+// follows it moves down, a taller header moves the header pages' content
+// down, and when a page's content no longer fits, the pages and the window
+// grow. Nothing is ever cut.
+void WizardWindow::measureLayout()
+{
+    int titleHeight = 0;
+    for (const wchar_t* title : headerTitles)
+        titleHeight = std::max(titleHeight, textHeight(headerTitleFont_, title, 475, 20));
+    int subtitleHeight = 0;
+    for (const wchar_t* subtitle : subtitles)
+        subtitleHeight = std::max(subtitleHeight, textHeight(textFont_, subtitle, 520, 15));
+    layout_.subtitleTop = scale_(9) + titleHeight;
+    layout_.headerHeight = std::max(scale_(headerHeight), layout_.subtitleTop + subtitleHeight + scale_(11));
+    layout_.shift = layout_.headerHeight - scale_(headerHeight);
+    layout_.largeTitleHeight = 0;
+    for (const wchar_t* title : largeTitles)
+        layout_.largeTitleHeight = std::max(layout_.largeTitleHeight, textHeight(largeTitleFont_, title, 350, 30));
+
+    // The lowest content of each page, for the page's bottom at 294.
+    const int optionsBottom = optionsPlaces().bottom;
+    const int projectBottom = listTopBelow(projectLabel) + scale_(minimumListHeight) + scale_(6) + pathBoxHeight();
+    const int packsBottom = listTopBelow(packsLabel) + scale_(minimumListHeight);
+    layout_.growth = std::max({0, optionsBottom - scale_(contentBottom), projectBottom - scale_(contentBottom),
+                               packsBottom - scale_(contentBottom)});
+}
+
+int WizardWindow::pathBoxHeight() const
+{
+    return fontHeight(textFont_) + scale_(8);
+}
+
+int WizardWindow::listTopBelow(const wchar_t* label) const
+{
+    const int labelTop = scale_(69) + layout_.shift;
+    return std::max(scale_(89) + layout_.shift, labelTop + textHeight(textFont_, label, 450, 15) + scale_(5));
+}
+
+WizardWindow::OptionsPlaces WizardWindow::optionsPlaces() const
+{
+    OptionsPlaces places;
+    const int box = checkBoxHeight();
+    const int left = scale_(44);
+    const int boxRight = scale_(44 + 455);
+    const int textLeft = scale_(74);
+    const int textRight = scale_(74 + 340);
+    int y = scale_(74) + layout_.shift;
+    places.overwrite = {left, y, boxRight, y + box};
+    y += box + scale_(5);
+    places.overwriteText = {textLeft, y, textRight, y + textHeight(textFont_, overwriteDescription, 340, 30)};
+    y = places.overwriteText.bottom + scale_(10);
+    places.useWellKnown = {left, y, boxRight, y + box};
+    y += box + scale_(5);
+    places.useWellKnownText = {textLeft, y, textRight, y + textHeight(textFont_, wellKnownDescription, 340, 55)};
+    places.bottom = places.useWellKnownText.bottom;
+    return places;
+}
+
 void WizardWindow::createPages()
 {
+    const int pageHeight = scale_(pagePlace.height) + layout_.growth;
     for (size_t index = 0; index < pages_.size(); ++index) {
         const int page = static_cast<int>(index) + 1;
         const bool white = page == welcomePage || page == progressPage;
-        pages_[index] = createPage(window_, white ? whiteLook_ : headerLook_);
+        pages_[index] = createPage(window_, white ? whiteLook_ : headerLook_, pageHeight);
     }
     createWelcomePage(pages_[0]);
     createProjectPage(pages_[1]);
@@ -162,42 +264,101 @@ void WizardWindow::createPages()
     createProgressPage(pages_[4]);
 }
 
+// The buttons keep their places from the right edge and widen for longer
+// texts; Next is as wide as its longest text ("Translate").
+void WizardWindow::createButtons()
+{
+    const auto width = [&](std::initializer_list<const wchar_t*> texts) {
+        int widest = scale_(80);
+        for (const wchar_t* text : texts)
+            widest = std::max(widest, static_cast<int>(measureText(textFont_, text, 0, false).cx) + scale_(16));
+        return widest;
+    };
+    const int top = scale_(325) + layout_.growth;
+    const int bottom = top + std::max(scale_(25), fontHeight(textFont_) + scale_(10));
+    const int quitRight = scale_(535);
+    const int quitLeft = quitRight - width({L"Quit"});
+    const int nextRight = quitLeft - scale_(10);
+    const int nextLeft = nextRight - width({L"Next >", L"Translate"});
+    const int backRight = nextLeft - scale_(5);
+    const int backLeft = backRight - width({L"< Back"});
+    const DWORD buttonStyle = WS_TABSTOP | BS_PUSHBUTTON;
+    back_ = addControlAt(window_, WC_BUTTONW, L"< &Back", buttonStyle, {backLeft, top, backRight, bottom}, backId,
+                         textFont_);
+    next_ = addControlAt(window_, WC_BUTTONW, L"&Next >", WS_TABSTOP | BS_DEFPUSHBUTTON,
+                         {nextLeft, top, nextRight, bottom}, nextId, textFont_);
+    quit_ = addControlAt(window_, WC_BUTTONW, L"Quit", buttonStyle, {quitLeft, top, quitRight, bottom}, quitId,
+                         textFont_);
+}
+
 void WizardWindow::createWelcomePage(HWND page)
 {
-    addControl(page, WC_STATICW, L"Welcome to the Lexwiz", labelStyle, {174, 9, 350, 30}, -1, largeTitleFont_, scale_);
-    addControl(page, WC_STATICW, L"This Wizard helps you:", labelStyle, {174, 79, 350, 15}, -1, textFont_, scale_);
-    addControl(page, WC_STATICW, L"- Pre-translation of existing translation projects", labelStyle, {174, 104, 350, 15},
-               -1, textFont_, scale_);
-    addControl(page, WC_STATICW, L"Version 2.0.1.11", SS_RIGHT | SS_NOPREFIX, {404, 284, 130, 15}, -1, textFont_,
-               scale_);
+    const int left = scale_(174);
+    const int right = scale_(174 + 350);
+    addControlAt(page, WC_STATICW, L"Welcome to the Lexwiz", labelStyle,
+                 {left, scale_(9), right, scale_(9) + layout_.largeTitleHeight}, -1, largeTitleFont_);
+    const wchar_t* helps = L"This Wizard helps you:";
+    const wchar_t* task = L"- Pre-translation of existing translation projects";
+    const int helpsTop = std::max(scale_(79), scale_(9) + layout_.largeTitleHeight + scale_(10));
+    const int helpsBottom = helpsTop + textHeight(textFont_, helps, 350, 15);
+    addControlAt(page, WC_STATICW, helps, labelStyle, {left, helpsTop, right, helpsBottom}, -1, textFont_);
+    const int taskTop = std::max(scale_(104), helpsBottom + scale_(10));
+    addControlAt(page, WC_STATICW, task, labelStyle, {left, taskTop, right, taskTop + textHeight(textFont_, task, 350, 15)},
+                 -1, textFont_);
+    const wchar_t* version = L"Version 2.0.1.11";
+    const int versionRight = scale_(404 + 130);
+    const int versionWidth = std::max(scale_(130), static_cast<int>(measureText(textFont_, version, 0, false).cx));
+    const int versionBottom = scale_(284 + 15) + layout_.growth;
+    addControlAt(page, WC_STATICW, version, SS_RIGHT | SS_NOPREFIX,
+                 {versionRight - versionWidth, versionBottom - std::max(scale_(15), fontHeight(textFont_)),
+                  versionRight, versionBottom},
+                 -1, textFont_);
 }
 
 void WizardWindow::addHeader(HWND page, const wchar_t* title, const wchar_t* subtitle)
 {
-    addControl(page, WC_STATICW, title, labelStyle, {14, 9, 475, 20}, -1, headerTitleFont_, scale_);
-    addControl(page, WC_STATICW, subtitle, labelStyle | SS_ENDELLIPSIS, {24, 29, 520, 15}, -1, textFont_, scale_);
+    addControlAt(page, WC_STATICW, title, labelStyle, {scale_(14), scale_(9), scale_(14 + 475), layout_.subtitleTop},
+                 -1, headerTitleFont_);
+    addControlAt(page, WC_STATICW, subtitle, labelStyle,
+                 {scale_(24), layout_.subtitleTop, scale_(24 + 520),
+                  layout_.subtitleTop + textHeight(textFont_, subtitle, 520, 15)},
+                 -1, textFont_);
+}
+
+void WizardWindow::addListLabel(HWND page, const wchar_t* label)
+{
+    const int top = scale_(69) + layout_.shift;
+    addControlAt(page, WC_STATICW, label, labelStyle,
+                 {scale_(44), top, scale_(44 + 450), top + textHeight(textFont_, label, 450, 15)}, -1, textFont_);
 }
 
 void WizardWindow::createProjectPage(HWND page)
 {
-    addHeader(page, L"Select Translation Project",
-              L"Please create/update your translation project first by using the Vantrel Localization Wizard.");
-    addControl(page, WC_STATICW, L"Select the translation project for pre-translation:", labelStyle, {44, 69, 450, 15},
-               -1, textFont_, scale_);
-    const Place tree{44, 89, 460, 205};
-    folderTree_.create(page, folderTreeId,
-                       {scale_(tree.x), scale_(tree.y), scale_(tree.x + tree.width), scale_(tree.y + tree.height)},
+    addHeader(page, headerTitles[0], subtitles[0]);
+    addListLabel(page, projectLabel);
+    // Below the tree, the path box with its label, as tall as the font needs.
+    const int boxHeight = pathBoxHeight();
+    const int boxBottom = scale_(contentBottom) + layout_.growth;
+    const int boxTop = boxBottom - boxHeight;
+    const int labelWidth = measureText(textFont_, L"Folder:", 0, false).cx;
+    const int labelLeft = scale_(44);
+    const int labelTop = boxTop + (boxHeight - fontHeight(textFont_)) / 2;
+    addControlAt(page, WC_STATICW, L"&Folder:", SS_LEFT,
+                 {labelLeft, labelTop, labelLeft + labelWidth, labelTop + fontHeight(textFont_)}, -1, textFont_);
+    const int right = scale_(44 + 460);
+    folderTree_.create(page, folderTreeId, {scale_(44), listTopBelow(projectLabel), right, boxTop - scale_(6)},
                        textFont_);
+    folderTree_.createPathBox(page, pathBoxId, {labelLeft + labelWidth + scale_(6), boxTop, right, boxBottom},
+                              textFont_);
 }
 
 void WizardWindow::createPacksPage(HWND page)
 {
-    addHeader(page, L"Select Language Packs",
-              L"Please mark all language packages you would like to use for pre-translation of the selected project.");
-    addControl(page, WC_STATICW, L"These language packages are available:", labelStyle, {44, 69, 450, 15}, -1,
-               textFont_, scale_);
-    packList_ = addControl(page, WC_LISTVIEWW, L"", WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, {44, 89, 460, 205},
-                           packListId, textFont_, scale_, WS_EX_CLIENTEDGE);
+    addHeader(page, headerTitles[1], subtitles[1]);
+    addListLabel(page, packsLabel);
+    packList_ = addControlAt(page, WC_LISTVIEWW, L"", WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS,
+                             {scale_(44), listTopBelow(packsLabel), scale_(44 + 460), scale_(contentBottom) + layout_.growth},
+                             packListId, textFont_, WS_EX_CLIENTEDGE);
     ListView_SetExtendedListViewStyle(packList_, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -209,30 +370,26 @@ void WizardWindow::createPacksPage(HWND page)
 
 void WizardWindow::createOptionsPage(HWND page)
 {
-    addHeader(page, L"Translation Options", L"Please specify the options which should be used for pre-translation.");
-    overwrite_ = addControl(page, WC_BUTTONW, L"Overwrite existing translations", WS_TABSTOP | BS_AUTOCHECKBOX,
-                            {44, 74, 455, 15}, overwriteId, textFont_, scale_);
-    addControl(page, WC_STATICW,
-               L"Mark this option to overwrite any existing translations. If this option is not set, existing "
-               L"translations will remain (recommended).",
-               labelStyle, {74, 94, 340, descriptionHeight}, -1, textFont_, scale_);
-    useWellKnown_ = addControl(page, WC_BUTTONW, L"Use well known translations", WS_TABSTOP | BS_AUTOCHECKBOX,
-                               {44, 134, 455, 15}, useWellKnownId, textFont_, scale_);
-    addControl(page, WC_STATICW,
-               L"If a dialog or script line has been altered, the translation system will not translate these items "
-               L"by default. Set this option to use well known translations to translate these altered dialogs and "
-               L"script lines (recommended).",
-               labelStyle, {74, 154, 340, 55}, -1, textFont_, scale_);
+    addHeader(page, headerTitles[2], subtitles[2]);
+    const OptionsPlaces places = optionsPlaces();
+    overwrite_ = addControlAt(page, WC_BUTTONW, L"Overwrite existing translations", WS_TABSTOP | BS_AUTOCHECKBOX,
+                              places.overwrite, overwriteId, textFont_);
+    addControlAt(page, WC_STATICW, overwriteDescription, labelStyle, places.overwriteText, -1, textFont_);
+    useWellKnown_ = addControlAt(page, WC_BUTTONW, L"Use well known translations", WS_TABSTOP | BS_AUTOCHECKBOX,
+                                 places.useWellKnown, useWellKnownId, textFont_);
+    addControlAt(page, WC_STATICW, wellKnownDescription, labelStyle, places.useWellKnownText, -1, textFont_);
 }
 
 void WizardWindow::createProgressPage(HWND page)
 {
-    progressTitle_ = addControl(page, WC_STATICW, L"Translating...", labelStyle, {174, 9, 350, 30}, progressTitleId,
-                                largeTitleFont_, scale_);
-    const Place area{174, 54, 360, 245};
+    const int titleBottom = scale_(9) + layout_.largeTitleHeight;
+    progressTitle_ = addControlAt(page, WC_STATICW, L"Translating...", labelStyle,
+                                  {scale_(174), scale_(9), scale_(174 + 350), titleBottom}, progressTitleId,
+                                  largeTitleFont_);
+    const int areaTop = std::max(scale_(54), titleBottom + scale_(15));
     progressArea_.create(page, progressAreaId,
-                         {scale_(area.x), scale_(area.y), scale_(area.x + area.width), scale_(area.y + area.height)},
-                         textFont_, scale_);
+                         {scale_(174), areaTop, scale_(174 + 360), scale_(54 + 245) + layout_.growth}, textFont_,
+                         scale_);
 }
 
 void WizardWindow::run()
@@ -287,8 +444,8 @@ LRESULT WizardWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window_, &paint);
-        drawSeparator(dc, scale_(windowSeparatorY), std::max(scale_(separatorWidth), static_cast<int>(paint.rcPaint.right)),
-                      scale_);
+        drawSeparator(dc, scale_(windowSeparatorY) + layout_.growth,
+                      std::max(scale_(separatorWidth), static_cast<int>(paint.rcPaint.right)), scale_);
         EndPaint(window_, &paint);
         return 0;
     }
@@ -471,6 +628,16 @@ void WizardWindow::setRowStatus(size_t row, RowStatus status)
 void WizardWindow::scrollProgressTo(int y)
 {
     progressArea_.scrollTo(y);
+}
+
+void WizardWindow::setProgressSummary(const std::vector<std::u16string>& paragraphs)
+{
+    progressArea_.setSummary(paragraphs);
+}
+
+void WizardWindow::scrollProgressToSummary()
+{
+    progressArea_.scrollToSummary();
 }
 
 void WizardWindow::letEventsRun()

@@ -46,6 +46,8 @@ public:
     void setProgressRows(const std::vector<std::u16string>& rows) override;
     void setRowStatus(size_t row, RowStatus status) override;
     void scrollProgressTo(int y) override;
+    void setProgressSummary(const std::vector<std::u16string>& paragraphs) override;
+    void scrollProgressToSummary() override;
     void letEventsRun() override;
 
     // WizardMessages
@@ -65,12 +67,38 @@ private:
     void createOptionsPage(HWND page);
     void createProgressPage(HWND page);
     void addHeader(HWND page, const wchar_t* title, const wchar_t* subtitle);
+    void addListLabel(HWND page, const wchar_t* label);
+    void createButtons();
+
+    // Places that depend on the texts' fonts, in pixels.
+    struct Layout {
+        int headerHeight = 0;      // the header pages' white header
+        int subtitleTop = 0;       // below the header title
+        int shift = 0;             // the header pages' content moves down by this
+        int largeTitleHeight = 0;  // the welcome and progress titles
+        int growth = 0;            // the pages and the window grow by this
+    };
+    struct OptionsPlaces {
+        RECT overwrite;
+        RECT overwriteText;
+        RECT useWellKnown;
+        RECT useWellKnownText;
+        int bottom;
+    };
+    void measureLayout();
+    OptionsPlaces optionsPlaces() const;
+    int listTopBelow(const wchar_t* label) const;
+    int pathBoxHeight() const;
+    // A text's height wrapped at the width, at least the minimum (both in units).
+    int textHeight(HFONT font, const wchar_t* text, int widthUnits, int minimumUnits) const;
+    int checkBoxHeight() const;
     void focusPage(int page);
 
     HINSTANCE instance_;
     std::wstring helpFile_;
     WizardFlow* flow_ = nullptr;
     DpiScale scale_;
+    Layout layout_;
     HWND window_ = nullptr;
     SIZE minimumSize_{};
 

@@ -4,11 +4,13 @@
 
 #include "pack_source.h"
 
+#include <cstdio>
 #include <set>
 #include <vector>
 
 #include "common/numbers.h"
 #include "common/text.h"
+#include "wizard/ansi_code_page.h"
 #include "wizard/language_table.h"
 
 namespace pellion {
@@ -94,8 +96,10 @@ void parseSettings(std::string_view bytes, PackSource& pack)
 
 struct Block {
     std::vector<std::u16string> lookup;
+    std::vector<size_t> lookupRows;
     std::vector<std::u16string> translation;
     size_t firstRow = 0;
+    size_t firstTranslationRow = 0;
 };
 
 std::vector<Block> parseBlocks(std::string_view file, std::string_view bytes)
@@ -109,11 +113,14 @@ std::vector<Block> parseBlocks(std::string_view file, std::string_view bytes)
         const std::u16string text = toUtf16(line.substr(1));
         if (line.front() == '>') {
             if (blocks.empty() || !blocks.back().translation.empty())
-                blocks.push_back({{}, {}, row});
+                blocks.push_back({{}, {}, {}, row});
             blocks.back().lookup.push_back(text);
+            blocks.back().lookupRows.push_back(row);
         } else if (line.front() == '=') {
             if (blocks.empty())
                 throw SourceError{where(file, row) + "a translation (\"=\") needs its lookup lines (\">\") first"};
+            if (blocks.back().translation.empty())
+                blocks.back().firstTranslationRow = row;
             blocks.back().translation.push_back(text);
         } else {
             throw SourceError{where(file, row) + "a line starts with \">\", \"=\" or \"#\""};
@@ -135,11 +142,67 @@ std::u16string joined(const std::vector<std::u16string>& lines, std::u16string_v
     return text;
 }
 
-std::vector<PackEntrySource> parseEntries(std::string_view file, std::string_view bytes)
+// "U+0100 "Ā"": the character at the position, a surrogate pair as one.
+std::string describeCharacter(std::u16string_view text, size_t position)
+{
+    char32_t code = text[position];
+    size_t length = 1;
+    if (code >= 0xD800 && code <= 0xDBFF && position + 1 < text.size() && text[position + 1] >= 0xDC00
+        && text[position + 1] <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (text[position + 1] - 0xDC00);
+        length = 2;
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(code));
+    return std::string(number) + " \"" + toUtf8(text.substr(position, length)) + "\"";
+}
+
+// Lexwiz on Windows fingerprints a lookup text in the system's code page, and
+// Windows replaces a character outside it by a look-alike of its own choosing
+// (or "?"): the builder cannot know which, so an entry with such a character
+// would be keyed by a fingerprint Lexwiz never computes.
+void checkCodePage(std::string_view file, const Block& block)
+{
+    for (size_t line = 0; line < block.lookup.size(); ++line) {
+        const size_t outside = firstOutsideWindows1252(block.lookup[line]);
+        if (outside != std::u16string::npos)
+            throw SourceError{where(file, block.lookupRows[line]) + describeCharacter(block.lookup[line], outside)
+                              + " is outside the Windows-1252 code page that lookup texts are fingerprinted in"};
+    }
+}
+
+enum class GroupKind { dialog, statement };
+
+// The number of project rows an entry's lookup text stands for, as Lexwiz
+// forms lookup texts: a dialog gives one line per control row; a statement
+// its id in braces, then a map line and a text line per row. Lexwiz replaces
+// a group's rows by the translation's lines only when their numbers agree,
+// so an entry of another shape could never be used.
+size_t rowsOf(std::string_view file, const Block& block, GroupKind kind)
+{
+    if (kind == GroupKind::dialog)
+        return block.lookup.size();
+    const std::u16string& id = block.lookup.front();
+    if (id.empty() || id.front() != u'{' || id.back() != u'}')
+        throw SourceError{where(file, block.firstRow) + "the lookup text of a statement starts with its id in braces"};
+    if (block.lookup.size() < 3 || block.lookup.size() % 2 == 0)
+        throw SourceError{where(file, block.firstRow)
+                          + "after the statement's id come two lookup lines per row: its map line and its text"};
+    return (block.lookup.size() - 1) / 2;
+}
+
+std::vector<PackEntrySource> parseEntries(std::string_view file, std::string_view bytes, GroupKind kind)
 {
     std::vector<PackEntrySource> entries;
     std::set<std::u16string> seen;
     for (const auto& block : parseBlocks(file, bytes)) {
+        checkCodePage(file, block);
+        const size_t rows = rowsOf(file, block, kind);
+        if (block.translation.size() != rows)
+            throw SourceError{where(file, block.firstTranslationRow) + "the lookup text stands for "
+                              + std::to_string(rows) + (rows == 1 ? " row" : " rows") + " but the translation has "
+                              + std::to_string(block.translation.size())
+                              + (block.translation.size() == 1 ? " line" : " lines") + ": one \"=\" line per row"};
         PackEntrySource entry{joined(block.lookup, u"\n"), joined(block.translation, u"\r\n")};
         if (!seen.insert(entry.lookupText).second)
             throw SourceError{where(file, block.firstRow) + "the same lookup text is given twice"};
@@ -173,8 +236,8 @@ ParsedPackSource parsePackSource(std::string_view settings, std::string_view dia
     try {
         PackSource pack;
         parseSettings(settings, pack);
-        pack.dialogs = parseEntries("dialogs.txt", dialogs);
-        pack.scripts = parseEntries("scripts.txt", scripts);
+        pack.dialogs = parseEntries("dialogs.txt", dialogs, GroupKind::dialog);
+        pack.scripts = parseEntries("scripts.txt", scripts, GroupKind::statement);
         pack.wellKnown = parseWellKnown(wellKnown);
         return {std::move(pack), {}};
     } catch (const SourceError& error) {

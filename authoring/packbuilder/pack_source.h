@@ -8,7 +8,8 @@
 //
 // In the three entry files an entry is one or more lines starting with ">",
 // the lines of its lookup text, followed by one or more lines starting with
-// "=", its translation, one line per row. A well-known pair is one ">" line
+// "=", its translation, one line per row of the group the lookup text stands
+// for (an entry of another shape is refused). A well-known pair is one ">" line
 // and one "=" line. Text after the marker is taken exactly, blanks included.
 // Empty lines and lines starting with "#" are ignored; anything else is an
 // error. Only pack.txt is required.

@@ -11,6 +11,9 @@
 #include "wizard/pack_format.h"
 #include "wizard/pack_indexes.h"
 #include "wizard/pack_scan.h"
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using namespace pellion;
 using namespace pellion::testing;
@@ -114,6 +117,9 @@ TEST(Fingerprints, Md5OfTheTextInTheAnsiCodePage)
     for (const auto& c : cases)
         EXPECT_EQ(TextFingerprint(codePage, c.text), c.fingerprint) << toUtf8(c.text);
     EXPECT_EQ(codePage.encode(u"a€\u0100\U0001F600"), "a\x80??");
+    EXPECT_EQ(firstOutsideWindows1252(u"a€\u0100"), 2u);
+    EXPECT_EQ(firstOutsideWindows1252(u"ab\U0001F600"), 2u);
+    EXPECT_EQ(firstOutsideWindows1252(u"?ü\u0081\u0178\u00FF"), std::u16string::npos);
 }
 
 #ifdef _WIN32
@@ -121,6 +127,31 @@ TEST(Fingerprints, SystemCodePageAgreesOnPlainText)
 {
     const SystemAnsiCodePage system;
     EXPECT_EQ(TextFingerprint(system, u"welcome.dfm.Label1.Welcome"), u"0DA73B35B6C0C262E62ACEBDD71C977B");
+}
+
+// What the pack builder relies on: on a Western system every character it
+// lets into a lookup text converts to the byte it fingerprints, and Windows
+// gives the characters it refuses look-alikes rather than "?".
+TEST(Fingerprints, WindowsConvertsWhatTheBuilderAcceptsAsTheBuilderDoes)
+{
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "the system code page is " << GetACP();
+    const SystemAnsiCodePage system;
+    const Windows1252CodePage builder;
+    std::vector<unsigned> differing;
+    size_t accepted = 0;
+    for (unsigned c = 1; c < 0x10000; ++c) {
+        const std::u16string text(1, static_cast<char16_t>(c));
+        if (firstOutsideWindows1252(text) != std::u16string::npos)
+            continue;
+        ++accepted;
+        if (system.encode(text) != builder.encode(text))
+            differing.push_back(c);
+    }
+    EXPECT_EQ(accepted, 255u);
+    EXPECT_EQ(differing, std::vector<unsigned>{});
+    EXPECT_EQ(system.encode(u"\u0100 \u2212"), "A -");
+    EXPECT_EQ(builder.encode(u"\u0100 \u2212"), "? ?");
 }
 #endif
 

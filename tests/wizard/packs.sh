@@ -3,9 +3,11 @@
 # - three packs whose second cannot translate (the project has no list of its
 #   language): the first row shows done, the second failed, the third stays
 #   empty, the "Error" box names the missing list, the title reads
-#   "Translation aborted", and the third pack's list is untouched;
+#   "Translation aborted", the first pack alone tells what it did, and the
+#   third pack's list is untouched;
 # - thirteen packs: every row done, and the area has scrolled so that the last
-#   row is in sight and the first has left it.
+#   row is in sight and the first has left it, with the first pack's account
+#   of what it did in sight below it.
 set -eu
 . "$PELLION_SOURCE/tests/wizard/lexwiz_kit.sh"
 
@@ -60,6 +62,10 @@ done
 expect_control "Translate" "0 -"
 expect_control "< &Back" "1 -"
 expect_control "Quit" "1 -"
+# Only the pack that finished tells what it did.
+mapfile -t accounts < <(visible_controls | awk -F'\t' '$2 == "Static" && $7 ~ / Language Pack: / { print $7 }')
+[ "${#accounts[@]}" = 1 ] && [[ "${accounts[0]}" == "${names[0]} Language Pack: "*" texts filled from the pack"* ]] \
+    || fail "accounts: ${accounts[*]}"
 shot page5_aborted
 [ -f "$project/backup of translations.$first" ] || fail "the first pack did not translate"
 [ -f "$project/backup of translations.$third" ] && fail "the third pack ran"
@@ -89,6 +95,12 @@ mapfile -t tops < <(visible_controls | awk -F'\t' '$2 == "Static" && $6 ~ /^174,
 [ "${tops[0]}" -lt "$area_top" ] || fail "the area did not scroll: first row at ${tops[0]}, area at $area_top"
 [ "${tops[12]}" -ge "$area_top" ] && [ $((tops[12] + 16)) -le $((area_top + area_height)) ] \
     || fail "the last row at ${tops[12]} is outside the area ($area)"
+# Below the last row, the thirteen packs' accounts; the first of them in sight.
+mapfile -t account_places < <(visible_controls | awk -F'\t' '$2 == "Static" && $7 ~ /^Pack[0-9]+ Language Pack: / { print $6 }')
+[ "${#account_places[@]}" = 13 ] || fail "expected 13 accounts, found ${#account_places[@]}"
+IFS=, read -r _ account_top _ account_height <<<"${account_places[0]}"
+[ "$account_top" -gt "${tops[12]}" ] && [ $((account_top + account_height)) -le $((area_top + area_height)) ] \
+    || fail "the first account at ${account_places[0]} is not in sight below the last row ($area)"
 shot page5_scrolled
 click Quit
 expect_wizard_ended

@@ -40,6 +40,8 @@ expect_page "Translation Options"
 expect_control "Overwrite existing translations" "1 0"
 expect_control "Use well known translations" "1 1"
 expect_control "Translate" "1 -"
+# The overwrite option tells what it costs.
+expect_page "Mark this option to overwrite any existing translations. Texts the language pack cannot translate then lose their translation and go back to the original; only the backup of the last run keeps the earlier text. If this option is not set, existing translations will remain (recommended)."
 shot page4_options
 
 click "Translate"
@@ -49,6 +51,10 @@ expect_page "German Language Pack"
 expect_control "Translate" "0 -"
 expect_control "< &Back" "1 -"
 expect_control "Quit" "1 -"
+# Below the row, what the run did.
+summary=$(visible_controls | awk -F'\t' '$2 == "Static" && index($7, "German Language Pack: ") == 1 { print $7 }')
+grep -qE '^German Language Pack: [1-9][0-9]* texts filled from the pack, [0-9]+ through well known translations, [0-9]+ kept, [0-9]+ left untranslated\.$' <<<"$summary" \
+    || fail "the summary reads '$summary'"
 shot page5_complete
 expect_setting "Overwrite Translations" "REG_DWORD 0x0"
 expect_setting "Use Well Known Translations" "REG_DWORD 0x1"

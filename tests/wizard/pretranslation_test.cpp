@@ -220,6 +220,47 @@ TEST_F(Translated, LeadingRowsBeforeTheFirstDialogKeepTheRowCount)
     EXPECT_EQ(bed.translatedLines(), (Lines{"Cancel"}));
 }
 
+TEST(Counts, EveryGroupIsCountedOnceByWhatBecameOfIt)
+{
+    const std::vector<Row> rows = {
+        untranslated("Label1", "Welcome", "welcome.dfm"),  // the pack knows it
+        untranslated("Label2", "Cancel", "welcome.dfm"),
+        {statementId, "Setup", "MessageBox 1", "Mein Setup"},  // the pack knows it; translated by the user
+        untranslated(statementId, "Really cancel?", "MessageBox 2"),
+        untranslated("Label1", "Cancel", "other.dfm"),         // only a well-known line
+        {"Label1", "Unknown", "mine.dfm", "Unbekannt"},        // the user's own translation
+        {"Label1", "Setup", "mine2.dfm", "Einrichtung"},       // the user's, equal to the well-known one
+        untranslated("ZIVIDIRU$V$ZIVIDIRU", "Value", "Localization Variable"),
+    };
+    struct Case {
+        bool overwrite;
+        bool useWellKnown;
+        TranslationCounts counts;  // from pack, from well-known, kept, untranslated, lost
+    };
+    const Case cases[] = {
+        {false, false, {1, 0, 3, 2, 0}},
+        {false, true, {1, 1, 3, 1, 0}},
+        {true, false, {2, 0, 0, 2, 2}},
+        {true, true, {2, 1, 1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        Testbed bed;
+        bed.addPack(u"German", germanPack());
+        bed.addProject(rows);
+        ASSERT_EQ(bed.scan(), 0);
+        TranslationCounts counts{9, 9, 9, 9, 9};
+        ASSERT_EQ(TranslateProject(bed.state, 1, keyListPath, c.overwrite, c.useWellKnown, &counts), 0);
+        EXPECT_EQ(counts, c.counts) << "overwrite " << c.overwrite << ", well-known " << c.useWellKnown;
+    }
+    // A failed run leaves the counts alone.
+    Testbed bed;
+    bed.addPack(u"German", germanPack());
+    ASSERT_EQ(bed.scan(), 0);
+    TranslationCounts counts{9, 9, 9, 9, 9};
+    EXPECT_EQ(TranslateProject(bed.state, 1, keyListPath, false, false, &counts), -101);
+    EXPECT_EQ(counts, (TranslationCounts{9, 9, 9, 9, 9}));
+}
+
 TEST_F(Translated, PackTextMustHaveOneLinePerRow)
 {
     struct Case {
@@ -317,6 +358,28 @@ TEST(TwoPacks, SecondPackOfTheSameLanguageFillsOnlyWhatTheFirstLeft)
     ASSERT_EQ(bed.translate(2), 0);
     EXPECT_EQ(bed.translatedLines(), (Lines{"Willkommen", "Abbrechen", "Installation", "Wirklich abbrechen?"}));
     EXPECT_EQ(bed.files.file(u"C:\\Project\\backup of translations.German"), afterFirst);
+}
+
+// What the help warns of: with overwrite, a group the pack cannot translate
+// loses the user's own translation, only the backup keeps it, and the next run
+// replaces that backup, after which the translation is nowhere.
+TEST(TwoRuns, OverwritingAgainLeavesTheUsersOwnTranslationInNoFile)
+{
+    Testbed bed;
+    bed.addPack(u"German", germanPack());
+    const std::string own = "Mein eigener Text";
+    bed.addProject({{"Label1", "Unknown", "other.dfm", own}});
+    ASSERT_EQ(bed.scan(), 0);
+    const std::u16string backup = u"C:\\Project\\backup of translations.German";
+
+    ASSERT_EQ(bed.translate(1, true), 0);
+    EXPECT_EQ(bed.translatedLines(), Lines{"Unknown"});
+    ASSERT_TRUE(bed.files.file(backup));
+    EXPECT_NE(bed.files.file(backup)->find(own), std::string::npos);
+
+    ASSERT_EQ(bed.translate(1, true), 0);
+    EXPECT_EQ(bed.translatedLines(), Lines{"Unknown"});
+    EXPECT_EQ(bed.files.file(backup)->find(own), std::string::npos);
 }
 
 // The configuration of the German pack with the dialog data's fingerprint in

@@ -15,6 +15,8 @@
 #include "wizard/pack_scan.h"
 #include "wizard/pretranslation.h"
 #ifdef _WIN32
+#include <windows.h>
+
 #include "common/wide.h"
 #endif
 
@@ -137,5 +139,112 @@ TEST(Samples, GermanPackPreTranslatesTheSampleProject)
     EXPECT_EQ(byPlace["MessageBox 2|" + std::string(keys->line(keys->size() - 1))],
               "Das Setup ist abgeschlossen. Bitte starten Sie Ihren Computer neu.");
 }
+
+// The code page Lexwiz fingerprints lookup texts in: the system's on Windows.
+const AnsiCodePage& lexwizCodePage()
+{
+#ifdef _WIN32
+    static const SystemAnsiCodePage codePage;
+#else
+    static const Windows1252CodePage codePage;
+#endif
+    return codePage;
+}
+
+// The project rows a pack entry was made for, the inverse of how Lexwiz forms
+// lookup texts: "map.key.original" per dialog row; the statement's id, then
+// map line and original per script row.
+std::vector<Row> rowsOfEntry(const PackEntrySource& entry, bool dialog)
+{
+    std::vector<std::string> lines;
+    const std::string lookup = toUtf8(entry.lookupText);
+    for (size_t start = 0;;) {
+        const size_t end = lookup.find('\n', start);
+        lines.push_back(lookup.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    std::vector<Row> rows;
+    if (dialog) {
+        for (const auto& line : lines) {
+            const size_t mapEnd = line.find(".dfm.") + 4;
+            const size_t keyEnd = line.find('.', mapEnd + 1);
+            rows.push_back(untranslated(line.substr(mapEnd + 1, keyEnd - mapEnd - 1), line.substr(keyEnd + 1),
+                                        line.substr(0, mapEnd)));
+        }
+        return rows;
+    }
+    for (size_t i = 1; i + 1 < lines.size(); i += 2)
+        rows.push_back(untranslated(lines[0], lines[i + 1], lines[i]));
+    return rows;
+}
+
+std::vector<std::string> translationLines(const PackEntrySource& entry)
+{
+    std::vector<std::string> lines;
+    const std::string translation = toUtf8(entry.translation);
+    for (size_t start = 0;;) {
+        const size_t end = translation.find("\r\n", start);
+        lines.push_back(translation.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 2;
+    }
+    return lines;
+}
+
+// Every entry the builder makes of the sample source is found and applied by
+// Lexwiz (the Windows build under Wine converts with the system's code page)
+// in a project that holds exactly the groups the entries were made for.
+TEST(Samples, EveryEntryOfTheGermanPackReachesTheGroupItWasMadeFor)
+{
+    NativeFileSystem native;
+    const auto parsed = readPackSource(native, sourceFolder() + u"samples\\german-pack");
+    ASSERT_TRUE(parsed.pack) << parsed.error;
+    Testbed bed;
+    bed.addPack(u"German", *parsed.pack);
+    std::vector<Row> rows;
+    std::vector<std::string> expected;
+    for (const bool dialog : {true, false}) {
+        for (const auto& entry : dialog ? parsed.pack->dialogs : parsed.pack->scripts) {
+            const auto entryRows = rowsOfEntry(entry, dialog);
+            rows.insert(rows.end(), entryRows.begin(), entryRows.end());
+            const auto lines = translationLines(entry);
+            ASSERT_EQ(lines.size(), entryRows.size()) << toUtf8(entry.lookupText);
+            expected.insert(expected.end(), lines.begin(), lines.end());
+        }
+    }
+    bed.addProject(rows);
+    WizardState state(bed.files, lexwizCodePage(), bed.messages);
+    ASSERT_EQ(ScanLanguagePacks(state, programFolder), 0);
+    ASSERT_EQ(TranslateProject(state, 1, keyListPath, false, false), 0);
+    EXPECT_EQ(bed.translatedLines(), expected);
+}
+
+#ifdef _WIN32
+// A project text with a character outside the code page is looked up as
+// Windows converts it, by a look-alike: an entry keyed by "?" in its place
+// (what the builder once wrote) is never found, which is why the builder now
+// refuses such lookup texts.
+TEST(Samples, AProjectCharacterOutsideTheCodePageIsLookedUpByItsLookAlike)
+{
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "the system code page is " << GetACP();
+    PackSource pack = emptyPack(u"German");
+    pack.dialogs = {{u"a.dfm.L.A - B", u"Look-alike"}, {u"q.dfm.L.? ? B", u"Question marks"}};
+    Testbed bed;
+    bed.addPack(u"German", pack);
+    const std::string outside = "\xC4\x80 \xE2\x88\x92 B";  // "Ā − B"
+    bed.addProject({untranslated("L", outside, "a.dfm"), untranslated("L", outside, "q.dfm")});
+    WizardState state(bed.files, lexwizCodePage(), bed.messages);
+    ASSERT_EQ(ScanLanguagePacks(state, programFolder), 0);
+    ASSERT_EQ(TranslateProject(state, 1, keyListPath, false, false), 0);
+    EXPECT_EQ(bed.translatedLines(), (std::vector<std::string>{"Look-alike", outside}));
+
+    const auto refused = parsePackSource("name = German\nextension = German\n", ">q.dfm.L." + outside + "\n=X\n", "", "");
+    EXPECT_FALSE(refused.pack);
+}
+#endif
 
 }  // namespace

@@ -66,6 +66,8 @@ public:
     std::vector<std::u16string> progressRows;
     std::vector<RowStatus> statuses;
     std::vector<int> scrolls;
+    std::vector<std::u16string> summary;
+    bool scrolledToSummary = false;
     int eventRuns = 0;
     // What the view showed when the flow let events run or showed a message.
     std::vector<std::vector<RowStatus>> statusesAtEvents;
@@ -99,6 +101,8 @@ public:
     }
     void setRowStatus(size_t row, RowStatus status) override { statuses.at(row) = status; }
     void scrollProgressTo(int y) override { scrolls.push_back(y); }
+    void setProgressSummary(const std::vector<std::u16string>& paragraphs) override { summary = paragraphs; }
+    void scrollProgressToSummary() override { scrolledToSummary = true; }
     void letEventsRun() override
     {
         ++eventRuns;
@@ -303,6 +307,11 @@ TEST_F(Flow, LeavingTheProjectPageForwardNeedsAFolderWithAKeyList)
         {u"", u""},
         {u"C:\\Empty", u"C:\\Empty\\"},
         {u"C:\\Missing\\", u"C:\\Missing\\"},
+        {u" \"C:\\Empty\" ", u"C:\\Empty\\"},
+        // Not full paths: named as typed, never looked for beside the program.
+        {u"Project", u"Project"},
+        {u"\\\\server", u"\\\\server"},
+        {u"\\\\server\\\\Project", u"\\\\server\\\\Project"},
     };
     for (const auto& c : refused) {
         bed.messages.shown.clear();
@@ -328,6 +337,46 @@ TEST_F(Flow, LeavingTheProjectPageForwardNeedsAFolderWithAKeyList)
     EXPECT_EQ(flow.currentPage(), packsPage);
     EXPECT_EQ(flow.keyListPath(), keyListPath);
     EXPECT_EQ(textSetting(settings.read(translationProjectSetting)), u"C:\\Project\\");
+}
+
+TEST(WizardTexts, TypedFoldersLoseBlanksQuotesAndForwardSlashesButMustBeFullPaths)
+{
+    struct Case {
+        std::u16string typed;
+        std::u16string folder;
+    };
+    const Case cases[] = {
+        {u"C:\\Project", u"C:\\Project\\"},
+        {u"  \"C:\\My Project\"\t", u"C:\\My Project\\"},
+        {u"\" d:/a/b/ \"", u"d:\\a\\b\\"},
+        {u"C:", u"C:\\"},
+        {u"\\\\server\\share", u"\\\\server\\share\\"},
+        {u"//server/share/Project", u"\\\\server\\share\\Project\\"},
+        {u"", u""},
+        {u"\"\"", u""},
+        {u"Project", u""},
+        {u"\\Project", u""},
+        {u"1:\\x", u""},
+        {u"\\\\server", u""},
+        {u"\\\\server\\", u""},
+        {u"\\\\\\share", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(typedFolder(c.typed), c.folder) << toUtf8(c.typed);
+}
+
+TEST_F(Flow, AFolderTypedOrPastedInThePathBoxIsTakenAsAFullPath)
+{
+    startWithGerman();
+    const std::u16string share = u"\\\\server\\share\\Project\\";
+    bed.files.setFile(share + u"Other.mtx", "");
+    flow.next();
+    view.treeSelection = u"\"//server/share/Project\"";
+    flow.next();
+    EXPECT_EQ(flow.currentPage(), packsPage);
+    EXPECT_EQ(flow.keyListPath(), share + u"Other.mtx");
+    EXPECT_EQ(textSetting(settings.read(translationProjectSetting)), share);
+    EXPECT_TRUE(bed.messages.shown.empty());
 }
 
 TEST_F(Flow, ComingBackToTheProjectPageChecksTheFolderAgain)
@@ -426,6 +475,9 @@ TEST_F(Flow, TranslatingRunsEveryCheckedPackAndEndsComplete)
     EXPECT_EQ(view.statuses, (std::vector<RowStatus>{RowStatus::done}));
     EXPECT_EQ(view.buttons, (ButtonStates{u"Translate", false, true, true}));
     EXPECT_EQ(bed.translatedLines(), (std::vector<std::string>{"Willkommen", "&Weiter >", "Abbrechen"}));
+    EXPECT_EQ(view.summary, (std::vector<std::u16string>{
+                                u"German Language Pack: 1 text filled from the pack, 0 kept, 0 left untranslated."}));
+    EXPECT_TRUE(view.scrolledToSummary);
     // The options saved when leaving the options page are the ones used.
     EXPECT_EQ(readTranslationOptions(settings), (TranslationOptions{false, false}));
 
@@ -450,6 +502,10 @@ TEST_F(Flow, AFailedPackStopsTheRunAndLeavesTheRestUntouched)
     EXPECT_EQ(onlyMessage().title, u"Error");
     EXPECT_EQ(onlyMessage().text, u"During translation this error occured: File 'translations.French' not found"
                                   u"\r\n\r\nTranslation process aborted");
+    // Only the pack that finished has its account; the failed row stays in sight.
+    EXPECT_EQ(view.summary, (std::vector<std::u16string>{
+                                u"German Language Pack: 1 text filled from the pack, 0 kept, 0 left untranslated."}));
+    EXPECT_FALSE(view.scrolledToSummary);
     // The third pack never ran: its list is as it was.
     EXPECT_EQ(bed.files.file(u"C:\\Project\\translations.Italian"),
               std::string("\xEF\xBB\xBFWelcome\r\n&Next >\r\nCancel\r\n"));
@@ -457,6 +513,56 @@ TEST_F(Flow, AFailedPackStopsTheRunAndLeavesTheRestUntouched)
     // The failed image was drawn before the message box came up.
     EXPECT_EQ(view.statusesAtEvents.back(),
               (std::vector<RowStatus>{RowStatus::done, RowStatus::failed, RowStatus::empty}));
+}
+
+TEST(WizardTexts, TheSummaryCountsWhatEachRunDid)
+{
+    LanguagePack pack;
+    pack.name = u"German";
+    pack.format = 4;
+    struct Case {
+        TranslationCounts counts;  // from pack, from well-known, kept, untranslated, lost
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0}, u"German Language Pack: 0 texts filled from the pack, 0 kept, 0 left untranslated."},
+        {{40, 3, 5, 2, 0}, u"German Language Pack: 40 texts filled from the pack, 3 through well known translations, "
+                           u"5 kept, 2 left untranslated."},
+        {{1, 0, 0, 7, 1}, u"German Language Pack: 1 text filled from the pack, 0 kept, 7 left untranslated, "
+                          u"1 lost its translation to the original."},
+        {{2, 0, 0, 0, 12}, u"German Language Pack: 2 texts filled from the pack, 0 kept, 0 left untranslated, "
+                           u"12 lost their translation to the original."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(progressSummaryText(pack, c.counts), c.text);
+    pack.format = 3;
+    EXPECT_EQ(progressSummaryText(pack, {}),
+              u"German Language Pack (Test): 0 texts filled from the pack, 0 kept, 0 left untranslated.");
+}
+
+TEST_F(Flow, EachFinishedPackAddsItsAccountAndANewRunStartsWithout)
+{
+    startWithPacks({{u"A", packOf(u"German", u"German")}, {u"B", packOf(u"Nochmals", u"German")}});
+    goToOptions();
+    view.checkBoxes = {false, false};
+    std::vector<size_t> summarySizes;
+    view.duringEvents = [&] { summarySizes.push_back(view.summary.size()); };
+    flow.next();
+    // Events run once before the packs, then for each pack before and after it.
+    EXPECT_EQ(summarySizes, (std::vector<size_t>{0, 0, 1, 1, 2}));
+    // The second pack found the dialog translated by the first and kept it.
+    EXPECT_EQ(view.summary,
+              (std::vector<std::u16string>{
+                  u"German Language Pack: 1 text filled from the pack, 0 kept, 0 left untranslated.",
+                  u"Nochmals Language Pack: 0 texts filled from the pack, 1 kept, 0 left untranslated."}));
+
+    flow.back();
+    summarySizes.clear();
+    view.checked = {2};
+    flow.next();
+    EXPECT_EQ(summarySizes, (std::vector<size_t>{0, 0, 1}));
+    EXPECT_EQ(view.summary, (std::vector<std::u16string>{
+                                u"Nochmals Language Pack: 0 texts filled from the pack, 1 kept, 0 left untranslated."}));
 }
 
 TEST_F(Flow, OnlyCheckedPacksRunInPackOrderWhateverOrderTheListGives)

@@ -63,12 +63,50 @@ TEST(PackSource, MistakesAreReportedWithFileAndLine)
         {settings, "", "", ">a\n>b\n=c\n", "wellknown.txt:1: a well-known pair is one \">\" line and one \"=\" line"},
         {settings, "", "", ">a\n=\n", "wellknown.txt:1: neither side of a well-known pair may be empty"},
         {settings, "", "", ">a\n=b\n>a\n=c\n", "wellknown.txt:3: the same source is given twice"},
+        // Lexwiz uses a translation only with one line per row of the group.
+        {settings, ">d.dfm.L1.A\n>d.dfm.L2.B\n=X\n", "", "",
+         "dialogs.txt:3: the lookup text stands for 2 rows but the translation has 1 line: one \"=\" line per row"},
+        {settings, "# d\n>d.dfm.L1.A\n=X\n=Y\n", "", "",
+         "dialogs.txt:3: the lookup text stands for 1 row but the translation has 2 lines: one \"=\" line per row"},
+        {settings, "", ">{ID}\n>MessageBox 1\n>A\n>MessageBox 2\n>B\n=X\n", "",
+         "scripts.txt:6: the lookup text stands for 2 rows but the translation has 1 line: one \"=\" line per row"},
+        {settings, "", ">{ID}\n>MessageBox 1\n>A\n=X\n=Y\n=Z\n", "",
+         "scripts.txt:4: the lookup text stands for 1 row but the translation has 3 lines: one \"=\" line per row"},
+        {settings, "", ">{ID}\n>MessageBox 1\n=X\n", "",
+         "scripts.txt:1: after the statement's id come two lookup lines per row: its map line and its text"},
+        {settings, "", ">{ID}\n=X\n", "",
+         "scripts.txt:1: after the statement's id come two lookup lines per row: its map line and its text"},
+        {settings, "", ">MessageBox 1\n>A\n>B\n=X\n", "",
+         "scripts.txt:1: the lookup text of a statement starts with its id in braces"},
+        {settings, "", "> {ID}\n>MessageBox 1\n>A\n=X\n", "",
+         "scripts.txt:1: the lookup text of a statement starts with its id in braces"},
+        // Windows fingerprints characters outside its code page by look-alikes
+        // the builder cannot know.
+        {settings, ">d.dfm.L1.A\n>d.dfm.L2.\xC4\x80" "bc\n=X\n=Y\n", "", "",
+         "dialogs.txt:2: U+0100 \"\xC4\x80\" is outside the Windows-1252 code page that lookup texts are "
+         "fingerprinted in"},
+        {settings, "", ">{ID}\n>MessageBox 1\n>1 \xE2\x88\x92 2\n=X\n", "",
+         "scripts.txt:3: U+2212 \"\xE2\x88\x92\" is outside the Windows-1252 code page that lookup texts are "
+         "fingerprinted in"},
+        {settings, "#\n>d.dfm.L.Smile \xF0\x9F\x98\x80\n=X\n", "", "",
+         "dialogs.txt:2: U+1F600 \"\xF0\x9F\x98\x80\" is outside the Windows-1252 code page that lookup texts "
+         "are fingerprinted in"},
     };
     for (const auto& c : cases) {
         const auto parsed = parsePackSource(c.settings, c.dialogs, c.scripts, c.wellKnown);
         EXPECT_FALSE(parsed.pack) << c.error;
         EXPECT_EQ(parsed.error, c.error);
     }
+}
+
+TEST(PackSource, LookupTextsHoldEveryWindows1252CharacterAndTranslationsAnyCharacter)
+{
+    // The euro sign, the C1 byte 0x81 Windows keeps as U+0081, "Ÿ" (0x9F), "ü", "ÿ".
+    const std::string lookup = ">d.dfm.L.\xE2\x82\xAC \xC2\x81 \xC5\xB8 \xC3\xBC \xC3\xBF\n";
+    const auto parsed = parsePackSource(settings, lookup + "=\xC4\x80 \xE2\x88\x92 \xF0\x9F\x98\x80\n", "", "");
+    ASSERT_TRUE(parsed.pack) << parsed.error;
+    EXPECT_EQ(parsed.pack->dialogs[0].lookupText, u"d.dfm.L.\u20AC \u0081 \u0178 \u00FC \u00FF");
+    EXPECT_EQ(parsed.pack->dialogs[0].translation, u"\u0100 \u2212 \U0001F600");
 }
 
 }  // namespace
