@@ -38,16 +38,18 @@ HWND wizard()
     return FindWindowW(L"LexwizWizard", nullptr);
 }
 
+// A named stdcall function: on i686 a lambda does not convert to the
+// callback's calling convention.
+BOOL CALLBACK collectDescendant(HWND child, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+}
+
 std::vector<HWND> descendants(HWND window)
 {
     std::vector<HWND> found;
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM list) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumChildWindows(window, collectDescendant, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
