@@ -178,11 +178,9 @@ answer_box() {
     wd gone "${box[@]}" --timeout 10000 || fail "message box '$title' stayed"
 }
 
-# shot NAME: a screenshot of the display once the windows have painted.
+# shot NAME: a screenshot of the display once something is drawn on it.
 shot() {
-    sleep 2.5
-    screenshot "$SHOTS/lexwiz_$1.png"
-    assert_not_blank "$SHOTS/lexwiz_$1.png"
+    screenshot_drawn "$SHOTS/lexwiz_$1.png"
 }
 
 # wait_for_title TEXT: the progress page's title reads TEXT.

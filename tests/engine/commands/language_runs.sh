@@ -69,9 +69,7 @@ echo "$texts" | grep -q "OK" && echo "$texts" | grep -q "Cancel" || fail "window
 items=$(driver combo-items "${window[@]}" | tr -d '\r')
 [ "$items" = $'0\t0\tFrench\n1\t0\tGerman' ] && fail "nothing preselected: $items"
 [ "$items" = $'0\t1\tFrench\n1\t0\tGerman' ] || fail "language list: $items"
-sleep 3   # let the window paint before the picture
-screenshot "$SHOTS/language_window.png"
-assert_not_blank "$SHOTS/language_window.png"
+screenshot_drawn "$SHOTS/language_window.png" || fail "nothing drawn"
 driver combo-select "${window[@]}" German || fail "could not pick German"
 driver key "${window[@]}" Return || fail "could not press Return"
 box=(--title "Language Test - Vantrel Wizard" --class "#32770" --timeout 30000)

@@ -90,9 +90,7 @@ answer Box2 Cancel
 answer Box3 Retry
 answer Box4 No
 driver find --title "Box5 - Vantrel Wizard" --timeout 30000 >/dev/null || fail "no message Box5"
-sleep 3   # let the task dialog paint before the picture
-screenshot "$SHOTS/message_task_dialog.png"
-assert_not_blank "$SHOTS/message_task_dialog.png"
+screenshot_drawn "$SHOTS/message_task_dialog.png" || fail "nothing drawn"
 texts=$(driver texts --title "Box5 - Vantrel Wizard" | tr -d '\r&')
 for text in "Question Box5" "Which button, Box5?" "Yes" "No" "Cancel"; do
     grep -q "	$text\$" <<<"$texts" || fail "the task dialog does not show '$text': $texts"
