@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     }
     const fs::path work = fs::absolute(argv[1]);
     const size_t rows = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 100000;
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 9;
 
     fs::remove_all(work);
     const fs::path programFolder = work / "Language Packs";

@@ -2,8 +2,11 @@
 
 #include "translation_project.h"
 
+#include <bit>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "letter_case.h"
@@ -208,6 +211,22 @@ std::optional<std::string> readWholeFile(FileSystem& files, std::u16string_view 
     return bytes;
 }
 
+std::optional<FileBytes> readFileBytes(FileSystem& files, std::u16string_view path)
+{
+    auto file = files.openForReading(path);
+    if (!file)
+        return std::nullopt;
+    const uint64_t size = file->size();
+    if (size > static_cast<uint64_t>(std::string().max_size()))
+        return std::nullopt;
+    FileBytes bytes;
+    bytes.size = static_cast<size_t>(size);
+    bytes.data.reset(new char[bytes.size > 0 ? bytes.size : 1]);
+    if (file->readAt(0, std::span(bytes.data.get(), bytes.size)) != bytes.size)
+        return std::nullopt;
+    return bytes;
+}
+
 bool isPathSeparator(char16_t c)
 {
     return c == u'\\' || c == u'/';
@@ -253,32 +272,68 @@ std::optional<std::u16string> findKeyList(FileSystem& files, std::u16string_view
     return std::nullopt;
 }
 
+namespace {
+
+// The high bit of each byte below 14 (CR is 13, LF 10) among eight bytes
+// read little-endian, the classic test for a byte below n (n up to 128):
+// the lowest bit set always marks a byte below 14; bits above it may be
+// false alarms.
+static_assert(std::endian::native == std::endian::little, "the line scan reads eight bytes little-endian");
+
+uint64_t bytesBelowFourteen(uint64_t eight)
+{
+    return (eight - 0x0E0E0E0E0E0E0E0Eull) & ~eight & 0x8080808080808080ull;
+}
+
+}  // namespace
+
+// Project lists run to hundreds of thousands of short lines and
+// pre-translation reads four of them per pack: eight bytes are passed over
+// at a time while none of them can be a line break.
 ProjectList ProjectList::fromBytes(std::string bytes)
 {
     ProjectList list;
+    if (bytes.size() >= 0xFFFFFFFFu)
+        throw std::length_error("a project list of 4 GiB or more");
     list.bytes_ = std::move(bytes);
-    const std::string_view all = list.bytes_;
-    size_t position = all.starts_with(utf8ByteOrderMark) ? utf8ByteOrderMark.size() : 0;
-    size_t lineStart = position;
-    while (position < all.size()) {
-        const char c = all[position];
-        if (c != '\r' && c != '\n') {
-            ++position;
-            continue;
-        }
-        list.lines_.push_back({lineStart, position - lineStart});
-        position += (c == '\r' && position + 1 < all.size() && all[position + 1] == '\n') ? 2 : 1;
-        lineStart = position;
-    }
-    if (lineStart < all.size())
-        list.lines_.push_back({lineStart, all.size() - lineStart});
+    list.splitLines();
     return list;
 }
 
-std::string_view ProjectList::line(size_t row) const
+void ProjectList::splitLines()
 {
-    const Span span = lines_.at(row);
-    return std::string_view(bytes_).substr(span.begin, span.length);
+    const std::string_view text = bytes();
+    const auto* const all = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    size_t position = text.starts_with(utf8ByteOrderMark) ? utf8ByteOrderMark.size() : 0;
+    lines_.clear();
+    lines_.reserve(size / 16 + 1);  // reserved pages that stay unused cost nothing
+    size_t lineStart = position;
+    const auto addLine = [&](size_t end) {
+        lines_.push_back({static_cast<uint32_t>(lineStart), static_cast<uint32_t>(end - lineStart)});
+    };
+    while (position < size) {
+        if (position + 8 <= size) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, all + position, sizeof eight);
+            const uint64_t low = bytesBelowFourteen(eight);
+            if (low == 0) {
+                position += 8;
+                continue;
+            }
+            position += static_cast<size_t>(std::countr_zero(low)) / 8;  // the first byte below 14
+        }
+        const unsigned char c = all[position];
+        if (c > '\r' || (c != '\r' && c != '\n')) {
+            ++position;
+            continue;
+        }
+        addLine(position);
+        position += (c == '\r' && position + 1 < size && all[position + 1] == '\n') ? 2 : 1;
+        lineStart = position;
+    }
+    if (lineStart < size)
+        addLine(size);
 }
 
 std::u16string ProjectList::text(size_t row) const
@@ -297,10 +352,13 @@ std::vector<std::u16string> ProjectList::texts() const
 
 std::optional<ProjectList> readProjectList(FileSystem& files, std::u16string_view path)
 {
-    auto bytes = readWholeFile(files, path);
-    if (!bytes)
+    auto bytes = readFileBytes(files, path);
+    if (!bytes || bytes->size >= 0xFFFFFFFFu)
         return std::nullopt;
-    return ProjectList::fromBytes(std::move(*bytes));
+    ProjectList list;
+    list.file_ = std::move(*bytes);
+    list.splitLines();
+    return list;
 }
 
 RewriteResult rewriteTranslatedList(FileSystem& files, std::u16string_view projectFolder,

@@ -76,6 +76,15 @@ public:
 // The whole content of a file; nothing when it cannot be opened or read in full.
 std::optional<std::string> readWholeFile(FileSystem& files, std::u16string_view path);
 
+// The same in a buffer that is not filled with zeros before the file's bytes
+// are read into it: for the large files pre-translation reads on every run.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
+std::optional<FileBytes> readFileBytes(FileSystem& files, std::u16string_view path);
+
 // A file (or a folder) of that path exists; an empty path names neither.
 bool fileExists(FileSystem& files, std::u16string_view path);
 bool folderExists(FileSystem& files, std::u16string_view path);
@@ -113,22 +122,37 @@ public:
     static ProjectList fromBytes(std::string bytes);
 
     size_t size() const { return lines_.size(); }
-    // The line's bytes as stored (UTF-8, without its line break).
-    std::string_view line(size_t row) const;
+    // The bytes of the whole file as read.
+    size_t byteSize() const { return bytes().size(); }
+    // The line's bytes as stored (UTF-8, without its line break). Pre-
+    // translation asks for every line several times: no checks beyond the
+    // row's own.
+    std::string_view line(size_t row) const
+    {
+        const Span span = lines_.at(row);
+        return {bytes().data() + span.begin, span.length};
+    }
     // The line as text; malformed UTF-8 becomes U+FFFD.
     std::u16string text(size_t row) const;
     std::vector<std::u16string> texts() const;
 
 private:
+    friend std::optional<ProjectList> readProjectList(FileSystem& files, std::u16string_view path);
+    std::string_view bytes() const { return file_.data ? file_.view() : std::string_view(bytes_); }
+    void splitLines();
+
+    // Positions within the file, which is never 4 GiB or larger (readers
+    // refuse such files): half the memory per line of two size_t.
     struct Span {
-        size_t begin;
-        size_t length;
+        uint32_t begin;
+        uint32_t length;
     };
     std::string bytes_;
+    FileBytes file_;  // what readProjectList read, instead of bytes_
     std::vector<Span> lines_;
 };
 
-// Nothing when the file is missing or cannot be read.
+// Nothing when the file is missing, cannot be read, or is 4 GiB or larger.
 std::optional<ProjectList> readProjectList(FileSystem& files, std::u16string_view path);
 
 // ---------------------------------------------------------------------------

@@ -15,11 +15,15 @@ public:
     // Characters the code page cannot hold become "?" here; Windows may
     // choose a look-alike instead (see firstOutsideWindows1252).
     virtual std::string encode(std::u16string_view text) const = 0;
+    // True when the code page writes every ASCII character as its own byte,
+    // so ASCII text in UTF-8 is already in the code page.
+    virtual bool keepsAscii() const = 0;
 };
 
 class Windows1252CodePage final : public AnsiCodePage {
 public:
     std::string encode(std::u16string_view text) const override;
+    bool keepsAscii() const override { return true; }
 };
 
 // The position of the first character Windows-1252 cannot hold (a surrogate
@@ -33,7 +37,12 @@ size_t firstOutsideWindows1252(std::u16string_view text);
 // The code page Windows reports as CP_ACP.
 class SystemAnsiCodePage final : public AnsiCodePage {
 public:
+    SystemAnsiCodePage();
     std::string encode(std::u16string_view text) const override;
+    bool keepsAscii() const override { return keepsAscii_; }
+
+private:
+    bool keepsAscii_ = false;
 };
 #endif
 

@@ -7,6 +7,19 @@
 
 namespace pellion {
 
+// Every ANSI code page Windows has keeps ASCII as it is; the program asks the
+// system rather than relying on that.
+SystemAnsiCodePage::SystemAnsiCodePage()
+{
+    std::u16string ascii;
+    std::string bytes;
+    for (char16_t c = 1; c < 0x80; ++c) {
+        ascii.push_back(c);
+        bytes.push_back(static_cast<char>(c));
+    }
+    keepsAscii_ = encode(ascii) == bytes;
+}
+
 std::string SystemAnsiCodePage::encode(std::u16string_view text) const
 {
     if (text.empty())

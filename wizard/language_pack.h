@@ -2,7 +2,9 @@
 // valid pack, and the loaded indexes of the pack in use.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,17 +40,31 @@ struct PackIndexRecord {
 
 // An index in file order, with the first record of each key at hand so a
 // lookup costs the same for a pack of ten entries as for one of ten thousand.
+// Keys that are fingerprints (32 upper-case hexadecimal digits) are held as
+// the 16 bytes they write, so a lookup needs no hexadecimal text; any other
+// key is kept as it is stored.
 class PackIndex {
 public:
     void clear();
     void add(PackIndexRecord record);
     // The first record in file order whose key equals the fingerprint exactly.
     const PackIndexRecord* find(const std::u16string& fingerprint) const;
+    // The first record whose key is the fingerprint of this digest.
+    const PackIndexRecord* find(const std::array<uint8_t, 16>& digest) const;
     const std::vector<PackIndexRecord>& records() const { return records_; }
 
 private:
+    // Open addressing over the digests' first eight bytes: one probe into one
+    // array for nearly every lookup, however large the pack.
+    struct Slot {
+        std::array<uint8_t, 16> digest{};
+        uint32_t record = 0;  // index + 1; 0 for an empty slot
+    };
+    void insertDigest(const std::array<uint8_t, 16>& digest, size_t record);
     std::vector<PackIndexRecord> records_;
-    std::unordered_map<std::u16string, size_t> firstByKey_;
+    std::vector<Slot> slots_;  // a power of two in size, at most half full
+    size_t digests_ = 0;
+    std::unordered_map<std::u16string, size_t> firstByOtherKey_;
 };
 
 struct WellKnownPair {
@@ -62,11 +78,20 @@ public:
     void clear();
     void add(WellKnownPair pair);
     const std::u16string* find(const std::u16string& source) const;
+    // The same in UTF-8, for ASCII sources (the texts pre-translation looks
+    // up line by line are nearly always ASCII).
+    const std::string* findAscii(std::string_view source) const;
     const std::vector<WellKnownPair>& pairs() const { return pairs_; }
 
 private:
     std::vector<WellKnownPair> pairs_;
     std::unordered_map<std::u16string, size_t> firstBySource_;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    // Translations in UTF-8, looked up without making a string of the source.
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> byAsciiSource_;
 };
 
 struct LoadedIndexes {

@@ -23,9 +23,29 @@ std::u16string upperHex(std::span<const uint8_t> bytes)
 
 std::u16string md5Hex(std::string_view bytes)
 {
-    Md5 digest;
-    digest.add(bytes);
-    return upperHex(digest.finish());
+    return upperHex(md5Digest(bytes));
+}
+
+std::optional<Md5Digest> digestOfUpperHex(std::u16string_view hex)
+{
+    if (hex.size() != 32)
+        return std::nullopt;
+    const auto value = [](char16_t c) -> int {
+        if (c >= u'0' && c <= u'9')
+            return c - u'0';
+        if (c >= u'A' && c <= u'F')
+            return c - u'A' + 10;
+        return -1;
+    };
+    Md5Digest digest{};
+    for (size_t i = 0; i < digest.size(); ++i) {
+        const int high = value(hex[2 * i]);
+        const int low = value(hex[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        digest[i] = static_cast<uint8_t>(high * 16 + low);
+    }
+    return digest;
 }
 
 std::optional<std::u16string> fileFingerprint(FileSystem& files, std::u16string_view path)

@@ -34,8 +34,17 @@ private:
 // Upper-case hexadecimal digits, two per byte.
 std::u16string upperHex(std::span<const uint8_t> bytes);
 
-// The 32 upper-case hexadecimal digits of the bytes' MD5.
+using Md5Digest = std::array<uint8_t, 16>;
+
+// The bytes' MD5, and its 32 upper-case hexadecimal digits. Pre-translation
+// takes one digest per row group, so md5Digest keeps one hash of the
+// platform's for each thread and only resets it between digests.
+Md5Digest md5Digest(std::string_view bytes);
 std::u16string md5Hex(std::string_view bytes);
+// The digest that 32 upper-case hexadecimal digits write; nothing for any
+// other text (lower-case digits included: such a key never equals a
+// fingerprint).
+std::optional<Md5Digest> digestOfUpperHex(std::u16string_view hex);
 
 // The fingerprint of a file's content, read piece by piece; nothing when the
 // file cannot be opened or read in full.

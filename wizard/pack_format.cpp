@@ -24,22 +24,29 @@ uint8_t keyByte(std::u16string_view key, size_t j)
 
 }  // namespace
 
+// Pack texts are unscrambled once per looked-up group: the key's characters
+// are taken in turn without a division per byte, and the text is written in
+// place.
 std::u16string unscrambleText(std::string_view bytes, std::u16string_view key)
 {
-    std::u16string text;
-    text.reserve(bytes.size() / 2);
-    const size_t keyBytes = key.size() * 2;
-    for (size_t j = 0; j + 1 < bytes.size(); j += 2) {
-        uint8_t low = static_cast<uint8_t>(bytes[j]);
-        uint8_t high = static_cast<uint8_t>(bytes[j + 1]);
-        if (keyBytes != 0) {
-            low ^= keyByte(key, j % keyBytes);
-            high ^= keyByte(key, (j + 1) % keyBytes);
+    const size_t count = bytes.size() / 2;
+    std::u16string text(count, u'\0');
+    const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t k = 0;
+    for (size_t i = 0; i < count; ++i) {
+        char16_t c = static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8));
+        if (!key.empty()) {
+            // Byte 2i goes with byte 2i of the key's UTF-16LE form, byte 2i + 1
+            // with byte 2i + 1: a whole key character each time.
+            c = static_cast<char16_t>(c ^ key[k]);
+            if (++k == key.size())
+                k = 0;
         }
-        const char16_t c = static_cast<char16_t>(low | (high << 8));
-        if (c == 0)
+        if (c == 0) {
+            text.resize(i);
             break;
-        text.push_back(c);
+        }
+        text[i] = c;
     }
     return text;
 }

@@ -16,12 +16,14 @@
 #include "pretranslation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 
 #include "common/text.h"
 #include "common/translation_project.h"
 #include "wizard/md5.h"
+#include "wizard/pack_format.h"
 #include "wizard/pack_indexes.h"
 
 namespace pellion {
@@ -61,55 +63,182 @@ bool isScriptRow(std::string_view trimmedKey)
     return !trimmedKey.empty() && trimmedKey.front() == '{' && trimmedKey.back() == '}';
 }
 
-std::vector<std::u16string_view> splitAtLineBreaks(std::u16string_view text)
+bool isAscii(std::string_view text)
 {
-    std::vector<std::u16string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\r' && text[i] != u'\n')
-            continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t eight = 0;
+        std::memcpy(&eight, text.data() + i, sizeof eight);
+        if (eight & 0x8080808080808080ull)
+            return false;
     }
-    lines.push_back(text.substr(start));
-    return lines;
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
 }
 
-// A pack text in the project's form (UTF-8, CR LF between lines), provided it
-// holds one line per row of the group.
-std::optional<std::string> packTextForRows(std::u16string_view text, size_t rows)
+// The digest behind TextFingerprint, taken from the UTF-8 row texts: ASCII
+// text is already in any code page that keeps ASCII, which spares the
+// conversion for nearly every group.
+Md5Digest lookupDigest(const AnsiCodePage& codePage, std::string_view utf8)
 {
-    const auto lines = splitAtLineBreaks(text);
-    if (lines.size() != rows)
-        return std::nullopt;
-    std::string joined;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            joined += crLf;
-        joined += toUtf8(lines[i]);
+    if (codePage.keepsAscii() && isAscii(utf8))
+        return md5Digest(utf8);
+    return md5Digest(codePage.encode(toUtf16(utf8)));
+}
+
+// A pack entry, scrambled UTF-16LE as it lies in the data file, written as
+// the group's rows: its text is the characters before the first NUL (what
+// ReadScrambledText gives), character i unscrambled with key character i
+// modulo the key's length (byte 2i of the entry with byte 2i of the key's
+// UTF-16LE form, byte 2i + 1 with byte 2i + 1); it becomes UTF-8 as toUtf8
+// writes it (a lone surrogate as U+FFFD) with every line break (CR LF, LF or
+// CR) written as CR LF. All in one pass into the scratch buffer, which only
+// grows; false, with nothing appended, when the text is empty or has another
+// number of lines than the group has rows.
+bool appendEntryAsRows(std::string_view bytes, std::u16string_view key, size_t rows, std::string& scratch,
+                       std::string& out)
+{
+    const size_t count = bytes.size() / 2;
+    const size_t most = count * 3 + 1;  // the most UTF-8 (or CR LF) a character can take
+    if (scratch.size() < most)
+        scratch.resize(most);
+    const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t k = 0;
+    const auto character = [&](size_t i) {
+        auto c = static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8));
+        if (!key.empty()) {
+            c = static_cast<char16_t>(c ^ key[k]);
+            if (++k == key.size())
+                k = 0;
+        }
+        return c;
+    };
+    char* const begin = scratch.data();
+    char* at = begin;
+    size_t lines = 1;
+    char16_t c = count > 0 ? character(0) : u'\0';
+    for (size_t i = 0; i < count && c != 0;) {
+        const char16_t next = i + 1 < count ? character(i + 1) : u'\0';
+        if (c < 0x80) {
+            if (c == u'\r' || c == u'\n') {
+                *at++ = '\r';
+                *at++ = '\n';
+                ++lines;
+                if (c == u'\r' && next == u'\n') {
+                    // The LF of CR LF goes with the CR.
+                    ++i;
+                    c = i + 1 < count ? character(i + 1) : u'\0';
+                    ++i;
+                    continue;
+                }
+            } else {
+                *at++ = static_cast<char>(c);
+            }
+            c = next;
+            ++i;
+            continue;
+        }
+        char32_t code = c;
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            const bool pair = c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF;
+            code = pair ? 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00) : 0xFFFD;
+            if (pair) {
+                ++i;
+                c = i + 1 < count ? character(i + 1) : u'\0';
+                ++i;
+            } else {
+                c = next;
+                ++i;
+            }
+        } else {
+            c = next;
+            ++i;
+        }
+        if (code < 0x800) {
+            *at++ = static_cast<char>(0xC0 | (code >> 6));
+        } else if (code < 0x10000) {
+            *at++ = static_cast<char>(0xE0 | (code >> 12));
+            *at++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        } else {
+            *at++ = static_cast<char>(0xF0 | (code >> 18));
+            *at++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            *at++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        }
+        *at++ = static_cast<char>(0x80 | (code & 0x3F));
     }
-    return joined;
+    if (at == begin && lines == 1)
+        return false;  // the empty text: no pack text
+    if (lines != rows)
+        return false;
+    out.append(begin, static_cast<size_t>(at - begin));
+    return true;
+}
+
+// A pack data file's bytes, read once per run: its fingerprint is checked on
+// them and lookups read the entries from them.
+struct DataFile {
+    std::optional<FileBytes> bytes;  // nothing when the pack has no such file
+
+    // The bytes of the entry the record addresses; nothing when it does not
+    // lie within the file (LookupPackText then gives the empty text).
+    std::optional<std::string_view> entry(const PackIndexRecord& record) const
+    {
+        if (!bytes || record.offset < 0 || record.length <= 0)
+            return std::nullopt;
+        const uint64_t end = static_cast<uint64_t>(record.offset) + static_cast<uint64_t>(record.length);
+        if (end > bytes->size)
+            return std::nullopt;
+        return bytes->view().substr(static_cast<size_t>(record.offset), static_cast<size_t>(record.length));
+    }
+};
+
+// The lines rows first .. first + count - 1 of a list joined with CR LF equal
+// the text (lines hold no line breaks, so this is the comparison of the
+// joined texts).
+bool sameAsRows(std::string_view text, const ProjectList& list, size_t first, size_t count)
+{
+    for (size_t row = first; row < first + count; ++row) {
+        if (row > first) {
+            if (!text.starts_with(crLf))
+                return false;
+            text.remove_prefix(crLf.size());
+        }
+        const std::string_view line = list.line(row);
+        if (!text.starts_with(line))
+            return false;
+        text.remove_prefix(line.size());
+    }
+    return text.empty();
 }
 
 enum class GroupKind { none, dialog, script };
 
 // The row-group walk: rows are added one by one, a group is finished when the
 // next row does not belong to it, and each finished group adds its text to
-// the output.
+// the output. A group is a run of rows of the project lists; its texts are
+// written from the lists straight into the output.
 class RowGroupWalk {
 public:
-    RowGroupWalk(const WizardState& state, const LanguagePack& pack, InputFile* dialogData, InputFile* scriptData,
-                 bool overwrite, bool useWellKnown, std::string& output, TranslationCounts& counts)
-        : state_(state), pack_(pack), dialogData_(dialogData), scriptData_(scriptData), overwrite_(overwrite),
-          useWellKnown_(useWellKnown), output_(output), counts_(counts)
+    RowGroupWalk(const WizardState& state, const LanguagePack& pack, const ProjectList& keys,
+                 const ProjectList& originals, const ProjectList& maps, const ProjectList& translations,
+                 const DataFile& dialogData, const DataFile& scriptData, bool overwrite, bool useWellKnown,
+                 std::string& output, TranslationCounts& counts)
+        : state_(state), pack_(pack), keys_(keys), originals_(originals), maps_(maps), translations_(translations),
+          dialogData_(dialogData), scriptData_(scriptData), overwrite_(overwrite), useWellKnown_(useWellKnown),
+          output_(output), counts_(counts)
     {
     }
 
-    void addRow(std::string_view keyLine, std::string_view originalLine, std::string_view mapLine,
-                std::string_view translatedLine)
+    // Adds the row, after finishing the open group when the row does not
+    // belong to it. What a group's rows hold (its lookup text above all) is
+    // gathered only when the group is finished, and only when it is needed:
+    // a group that keeps its translation needs none of it.
+    void addRow(size_t row)
     {
+        const std::string_view keyLine = keys_.line(row);
+        const std::string_view mapLine = maps_.line(row);
         const std::string_view trimmedKey = withoutBlanks(keyLine);
         const std::string_view trimmedMap = withoutBlanks(mapLine);
         const bool dialogRow = isDialogRow(mapLine);
@@ -117,38 +246,23 @@ public:
 
         if (rows_ > 0 && endsBefore(trimmedKey, trimmedMap, dialogRow || scriptRow))
             finishGroup();
-
-        groupKey_.assign(trimmedMap);
-        groupKey_ += '.';
-        groupKey_ += trimmedKey;
-        if (rows_ > 0) {
-            originalText_ += crLf;
-            translatedText_ += crLf;
+        if (rows_ == 0) {
+            firstRow_ = row;
+            translated_ = false;
         }
-        originalText_ += originalLine;
-        translatedText_ += translatedLine;
         ++rows_;
+        translated_ = translated_ || originals_.line(row) != translations_.line(row);
 
-        if (dialogRow) {
-            groupKey_.assign(trimmedMap);
-            if (!lookupText_.empty())
-                lookupText_ += '\n';
-            lookupText_ += mapLine;
-            lookupText_ += '.';
-            lookupText_ += keyLine;
-            lookupText_ += '.';
-            lookupText_ += originalLine;
-            kind_ = GroupKind::dialog;
-        }
         if (scriptRow) {
             groupKey_.assign(trimmedKey);
-            if (lookupText_.empty())
-                lookupText_.assign(trimmedKey);
-            lookupText_ += '\n';
-            lookupText_ += mapLine;
-            lookupText_ += '\n';
-            lookupText_ += originalLine;
             kind_ = GroupKind::script;
+        } else if (dialogRow) {
+            groupKey_.assign(trimmedMap);
+            kind_ = GroupKind::dialog;
+        } else {
+            groupKey_.assign(trimmedMap);
+            groupKey_ += '.';
+            groupKey_ += trimmedKey;
         }
     }
 
@@ -156,30 +270,111 @@ public:
     {
         if (rows_ == 0)
             return;
-        const bool translated = originalText_ != translatedText_;
-        if (!overwrite_ && translated) {
-            output_ += translatedText_;
+        if (!overwrite_ && translated_) {
+            appendRows(translations_);
             ++counts_.kept;
-        } else if (const auto packText = lookedUpText()) {
-            output_ += *packText;
+        } else if (appendPackText()) {
             ++counts_.fromPack;
         } else {
-            const std::string text =
-                useWellKnown_ ? toUtf8(TranslateWellKnown(state_, toUtf16(originalText_))) : originalText_;
-            if (translated)
-                ++(text == translatedText_ ? counts_.kept : counts_.lost);
+            const size_t start = output_.size();
+            if (useWellKnown_)
+                appendWellKnown();
             else
-                ++(text == originalText_ ? counts_.untranslated : counts_.fromWellKnown);
-            output_ += text;
+                appendRows(originals_);
+            const std::string_view text = std::string_view(output_).substr(start);
+            if (translated_)
+                ++(sameAsRows(text, translations_, firstRow_, rows_) ? counts_.kept : counts_.lost);
+            else
+                ++(sameAsRows(text, originals_, firstRow_, rows_) ? counts_.untranslated : counts_.fromWellKnown);
         }
         output_ += crLf;
-        originalText_.clear();
-        translatedText_.clear();
-        lookupText_.clear();
         rows_ = 0;
     }
 
 private:
+    void appendRows(const ProjectList& list)
+    {
+        for (size_t row = firstRow_; row < firstRow_ + rows_; ++row) {
+            if (row > firstRow_)
+                output_ += crLf;
+            output_ += list.line(row);
+        }
+    }
+
+    // The lookup text of the group's rows: for a dialog row a line of its
+    // map line, key line and original line joined by "."; for a script row,
+    // after the statement's trimmed id when the text is still empty, LF, its
+    // map line, LF and its original line; rows of neither kind add nothing.
+    // A row that is both adds both, in that order.
+    void buildLookupText()
+    {
+        lookupText_.clear();
+        for (size_t row = firstRow_; row < firstRow_ + rows_; ++row) {
+            const std::string_view keyLine = keys_.line(row);
+            const std::string_view mapLine = maps_.line(row);
+            const std::string_view originalLine = originals_.line(row);
+            const std::string_view trimmedKey = withoutBlanks(keyLine);
+            if (isDialogRow(mapLine)) {
+                if (!lookupText_.empty())
+                    lookupText_ += '\n';
+                lookupText_ += mapLine;
+                lookupText_ += '.';
+                lookupText_ += keyLine;
+                lookupText_ += '.';
+                lookupText_ += originalLine;
+            }
+            if (isScriptRow(trimmedKey)) {
+                if (lookupText_.empty())
+                    lookupText_.assign(trimmedKey);
+                lookupText_ += '\n';
+                lookupText_ += mapLine;
+                lookupText_ += '\n';
+                lookupText_ += originalLine;
+            }
+        }
+    }
+
+    bool asciiOriginals() const
+    {
+        for (size_t row = firstRow_; row < firstRow_ + rows_; ++row)
+            if (!isAscii(originals_.line(row)))
+                return false;
+        return true;
+    }
+
+    // TranslateWellKnown of the original text, appended in UTF-8. The text's
+    // lines are the group's original rows; ASCII rows (nearly all) are looked
+    // up as they are, others through the text form.
+    void appendWellKnown()
+    {
+        if (!asciiOriginals()) {
+            std::string original;
+            for (size_t row = firstRow_; row < firstRow_ + rows_; ++row) {
+                if (row > firstRow_)
+                    original += crLf;
+                original += originals_.line(row);
+            }
+            output_ += toUtf8(TranslateWellKnown(state_, toUtf16(original)));
+            return;
+        }
+        for (size_t row = firstRow_; row < firstRow_ + rows_; ++row) {
+            if (row > firstRow_)
+                output_ += crLf;
+            const std::string_view line = originals_.line(row);
+            const size_t before = line.find_first_not_of(' ');
+            if (before == std::string_view::npos) {
+                output_ += line;  // blanks only: nothing to translate
+                continue;
+            }
+            const size_t after = line.size() - 1 - line.find_last_not_of(' ');
+            const std::string_view core = line.substr(before, line.size() - before - after);
+            const std::string* translation = state_.indexes.wellKnown.findAscii(core);
+            output_.append(before, ' ');
+            output_ += translation ? std::string_view(*translation) : core;
+            output_.append(after, ' ');
+        }
+    }
+
     bool endsBefore(std::string_view trimmedKey, std::string_view trimmedMap, bool dialogOrScriptRow) const
     {
         switch (kind_) {
@@ -190,25 +385,37 @@ private:
         return true;
     }
 
-    // A group without dialog or script rows has nothing to look up: its empty
-    // lookup text must not pick up a pack entry made for the empty text.
-    std::optional<std::string> lookedUpText() const
+    // Appends the pack's text of the group when the pack has one with one
+    // line per row. A group without dialog or script rows has nothing to look
+    // up: its empty lookup text must not pick up a pack entry made for the
+    // empty text.
+    bool appendPackText()
     {
-        if (kind_ == GroupKind::none || lookupText_.empty())
-            return std::nullopt;
+        if (kind_ == GroupKind::none)
+            return false;
         const bool dialog = kind_ == GroupKind::dialog;
-        const std::u16string fingerprint = TextFingerprint(state_.codePage, toUtf16(lookupText_));
-        const std::u16string text = LookupPackText(fingerprint, dialog ? state_.indexes.dialogs : state_.indexes.scripts,
-                                                   dialog ? dialogData_ : scriptData_, pack_.dataKey);
-        if (text.empty())
-            return std::nullopt;
-        return packTextForRows(text, rows_);
+        const DataFile& data = dialog ? dialogData_ : scriptData_;
+        if (!data.bytes)
+            return false;
+        buildLookupText();
+        if (lookupText_.empty())
+            return false;
+        const PackIndex& index = dialog ? state_.indexes.dialogs : state_.indexes.scripts;
+        const PackIndexRecord* record = index.find(lookupDigest(state_.codePage, lookupText_));
+        if (!record)
+            return false;
+        const auto entry = data.entry(*record);
+        return entry && appendEntryAsRows(*entry, pack_.dataKey, rows_, scratch_, output_);
     }
 
     const WizardState& state_;
     const LanguagePack& pack_;
-    InputFile* dialogData_;
-    InputFile* scriptData_;
+    const ProjectList& keys_;
+    const ProjectList& originals_;
+    const ProjectList& maps_;
+    const ProjectList& translations_;
+    const DataFile& dialogData_;
+    const DataFile& scriptData_;
     const bool overwrite_;
     const bool useWellKnown_;
     std::string& output_;
@@ -216,24 +423,26 @@ private:
 
     GroupKind kind_ = GroupKind::none;
     std::string groupKey_;
-    std::string originalText_;
-    std::string translatedText_;
-    std::string lookupText_;
+    std::string lookupText_;    // of the group being finished
+    std::string scratch_;       // the last pack entry in UTF-8
+    size_t firstRow_ = 0;
     size_t rows_ = 0;
+    bool translated_ = false;  // a row's translation differs from its original
 };
 
-// 0 when the data file is there and unchanged since the scan.
-int checkDataFile(FileSystem& files, const std::u16string& path, const std::u16string& fingerprint, int missing,
-                  int modified)
+// 0 when the pack has no such data file or it is there and unchanged since
+// the scan; the bytes are kept for the lookups.
+int loadDataFile(FileSystem& files, const std::u16string& path, const std::u16string& fingerprint, int missing,
+                 int modified, DataFile& data)
 {
     if (path.empty())
         return 0;
     if (!fileExists(files, path))
         return missing;
-    const auto actual = fileFingerprint(files, path);
-    if (!actual)
+    data.bytes = readFileBytes(files, path);
+    if (!data.bytes)
         return missing;
-    return *actual == fingerprint ? 0 : modified;
+    return md5Hex(data.bytes->view()) == fingerprint ? 0 : modified;
 }
 
 int translate(WizardState& state, int packId, std::u16string_view keyListPath, bool overwrite, bool useWellKnown,
@@ -258,9 +467,13 @@ int translate(WizardState& state, int packId, std::u16string_view keyListPath, b
     if (!fileExists(files, translatedPath))
         return -105;
 
-    if (const int dialogs = checkDataFile(files, pack.dialogDataPath, pack.dialogDataFingerprint, -108, -110))
+    DataFile dialogData;
+    DataFile scriptData;
+    if (const int dialogs =
+            loadDataFile(files, pack.dialogDataPath, pack.dialogDataFingerprint, -108, -110, dialogData))
         return dialogs;
-    if (const int scripts = checkDataFile(files, pack.scriptDataPath, pack.scriptDataFingerprint, -109, -111))
+    if (const int scripts =
+            loadDataFile(files, pack.scriptDataPath, pack.scriptDataFingerprint, -109, -111, scriptData))
         return scripts;
 
     // A list that exists but cannot be read gets the code of that list.
@@ -276,27 +489,22 @@ int translate(WizardState& state, int packId, std::u16string_view keyListPath, b
     const auto translations = readProjectList(files, translatedPath);
     if (!translations)
         return -105;
-    std::unique_ptr<InputFile> dialogData;
-    std::unique_ptr<InputFile> scriptData;
-    if (!pack.dialogDataPath.empty() && !(dialogData = files.openForReading(pack.dialogDataPath)))
-        return -108;
-    if (!pack.scriptDataPath.empty() && !(scriptData = files.openForReading(pack.scriptDataPath)))
-        return -109;
 
     std::string output;
+    // Pack texts are about as long as the texts they replace.
+    output.reserve(translations->byteSize() + translations->byteSize() / 4 + 64);
     const size_t rows = std::min({keys->size(), originals->size(), maps->size(), translations->size()});
     {
-        RowGroupWalk walk(state, pack, dialogData.get(), scriptData.get(), overwrite, useWellKnown, output, counts);
+        RowGroupWalk walk(state, pack, *keys, *originals, *maps, *translations, dialogData, scriptData, overwrite,
+                          useWellKnown, output, counts);
         for (size_t row = 0; row < rows; ++row)
-            walk.addRow(keys->line(row), originals->line(row), maps->line(row), translations->line(row));
+            walk.addRow(row);
         walk.finishGroup();
     }
     for (size_t row = rows; row < translations->size(); ++row) {
         output += translations->line(row);
         output += crLf;
     }
-    dialogData.reset();
-    scriptData.reset();
 
     return static_cast<int>(rewriteTranslatedList(files, folder, pack.extension, output));
 }

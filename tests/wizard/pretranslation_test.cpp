@@ -289,6 +289,52 @@ TEST_F(Translated, PackTextMustHaveOneLinePerRow)
     }
 }
 
+TEST(PackTexts, BecomeUtf8RowsCutAtTheirFirstNul)
+{
+    const std::u16string lone = std::u16string(u"A") + char16_t(0xD800) + u"\r\n" + char16_t(0xDC00) + u"B";
+    struct Case {
+        std::u16string packText;
+        Lines dialogRows;
+    };
+    const Case cases[] = {
+        {u"Gr\u00FC\u00DFe\r\n\U0001F600 \u20AC", {"Gr\xC3\xBC\xC3\x9F" "e", "\xF0\x9F\x98\x80 \xE2\x82\xAC"}},
+        // Lone surrogates become U+FFFD, as everywhere a text turns into UTF-8.
+        {lone, {"A\xEF\xBF\xBD", "\xEF\xBF\xBD" "B"}},
+        // A NUL ends the text: "Hallo", "Welt" and nothing after.
+        {std::u16string(u"Hallo\nWelt\0Rest\nmore", 20), {"Hallo", "Welt"}},
+        // Nothing before the NUL: no pack text, the well-known pairs go on.
+        {std::u16string(u"\0Hallo\nWelt", 11), {"Welcome", "Abbrechen"}},
+    };
+    for (const auto& c : cases) {
+        Testbed fresh;
+        PackSource pack = germanPack();
+        pack.dialogs = {welcomeEntry(c.packText)};
+        fresh.addPack(u"German", pack);
+        fresh.addProject(welcomeAndStatement());
+        ASSERT_EQ(fresh.scan(), 0);
+        ASSERT_EQ(fresh.translate(1, false, true), 0);
+        Lines expected = c.dialogRows;
+        expected.insert(expected.end(), {"Installation", "Wirklich abbrechen?"});
+        EXPECT_EQ(fresh.translatedLines(), expected) << toUtf8(c.packText);
+    }
+}
+
+TEST_F(Translated, WellKnownLinesOfGroupsWithOtherThanAsciiTextsAlike)
+{
+    PackSource pack = germanPack();
+    pack.wellKnown.push_back({u"Gr\u00FC\u00DF" u"e", u"Hallo"});
+    prepare(
+        {
+            untranslated("L1", "  Cancel", "ascii.dfm"),
+            untranslated("L2", "Gr\xC3\xBC\xC3\x9F" "e ", "ascii.dfm"),  // not ASCII: the group goes the text way
+            untranslated("L1", "  Cancel", "other.dfm"),
+            untranslated("L2", "Setup ", "other.dfm"),
+        },
+        pack);
+    ASSERT_EQ(bed.translate(1, false, true), 0);
+    EXPECT_EQ(bed.translatedLines(), (Lines{"  Abbrechen", "Hallo ", "  Abbrechen", "Einrichtung "}));
+}
+
 TEST_F(Translated, ListsOfUnequalLengthKeepTheTranslatedListsFurtherLines)
 {
     prepare(welcomeAndStatement());
