@@ -261,6 +261,23 @@ TEST(Counts, EveryGroupIsCountedOnceByWhatBecameOfIt)
     EXPECT_EQ(counts, (TranslationCounts{9, 9, 9, 9, 9}));
 }
 
+
+// The welcome dialog's pack text, translated with the well-known lines on:
+// the dialog's rows must be these, the statement's rows the pack's.
+void expectWelcomeRows(const std::u16string& packText, const Lines& dialogRows)
+{
+    Testbed fresh;
+    PackSource pack = germanPack();
+    pack.dialogs = {welcomeEntry(packText)};
+    fresh.addPack(u"German", pack);
+    fresh.addProject(welcomeAndStatement());
+    ASSERT_EQ(fresh.scan(), 0);
+    ASSERT_EQ(fresh.translate(1, false, true), 0);
+    Lines expected = dialogRows;
+    expected.insert(expected.end(), {"Installation", "Wirklich abbrechen?"});
+    EXPECT_EQ(fresh.translatedLines(), expected) << toUtf8(packText);
+}
+
 TEST_F(Translated, PackTextMustHaveOneLinePerRow)
 {
     struct Case {
@@ -275,18 +292,8 @@ TEST_F(Translated, PackTextMustHaveOneLinePerRow)
         {u"Willkommen\r\nAbbrechen\r\n", {"Welcome", "Abbrechen"}},
         {u"A\r\nB\r\nC", {"Welcome", "Abbrechen"}},
     };
-    for (const auto& c : cases) {
-        Testbed fresh;
-        PackSource pack = germanPack();
-        pack.dialogs = {welcomeEntry(c.packText)};
-        fresh.addPack(u"German", pack);
-        fresh.addProject(welcomeAndStatement());
-        ASSERT_EQ(fresh.scan(), 0);
-        ASSERT_EQ(fresh.translate(1, false, true), 0);
-        Lines expected = c.dialogRows;
-        expected.insert(expected.end(), {"Installation", "Wirklich abbrechen?"});
-        EXPECT_EQ(fresh.translatedLines(), expected) << toUtf8(c.packText);
-    }
+    for (const auto& c : cases)
+        expectWelcomeRows(c.packText, c.dialogRows);
 }
 
 TEST(PackTexts, BecomeUtf8RowsCutAtTheirFirstNul)
@@ -305,18 +312,8 @@ TEST(PackTexts, BecomeUtf8RowsCutAtTheirFirstNul)
         // Nothing before the NUL: no pack text, the well-known pairs go on.
         {std::u16string(u"\0Hallo\nWelt", 11), {"Welcome", "Abbrechen"}},
     };
-    for (const auto& c : cases) {
-        Testbed fresh;
-        PackSource pack = germanPack();
-        pack.dialogs = {welcomeEntry(c.packText)};
-        fresh.addPack(u"German", pack);
-        fresh.addProject(welcomeAndStatement());
-        ASSERT_EQ(fresh.scan(), 0);
-        ASSERT_EQ(fresh.translate(1, false, true), 0);
-        Lines expected = c.dialogRows;
-        expected.insert(expected.end(), {"Installation", "Wirklich abbrechen?"});
-        EXPECT_EQ(fresh.translatedLines(), expected) << toUtf8(c.packText);
-    }
+    for (const auto& c : cases)
+        expectWelcomeRows(c.packText, c.dialogRows);
 }
 
 TEST_F(Translated, WellKnownLinesOfGroupsWithOtherThanAsciiTextsAlike)
