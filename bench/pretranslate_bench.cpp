@@ -1,7 +1,8 @@
 // Benchmark of pre-translation: a generated project of many rows translated
 // with two German packs in a row, timed side by side with the I/O floor, a
-// plain read and rewrite of the same four project files, twice. Prints both
-// medians and their ratio. Built and run by bench/pretranslate.sh.
+// plain read and rewrite of the same four project files, twice, in each
+// round (which of the two goes first alternates). Prints both medians and
+// their ratio. Built and run by bench/pretranslate.sh.
 //
 //   pretranslate_bench WORK_FOLDER [ROWS] [ROUNDS]
 
@@ -169,19 +170,19 @@ int main(int argc, char** argv)
     }
 
     using Clock = std::chrono::steady_clock;
-    std::vector<double> translating, floor;
-    for (int round = 0; round < rounds; ++round) {
-        writeFile(lists[3], contents[3]);
-        const auto start = Clock::now();
+    const auto milliseconds = [](Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); };
+    // Two packs in a row, as the wizard runs them.
+    const auto translate = [&] {
         for (const int pack : {1, 2}) {
             const int result = TranslateProject(state, pack, pathText(lists[0]), false, true);
             if (result != 0) {
                 std::fprintf(stderr, "pre-translation failed with %d\n", result);
-                return 1;
+                std::exit(1);
             }
         }
-        const auto translated = Clock::now();
-        // The floor: what any pre-translation must at least do, twice.
+    };
+    // The floor: what any pre-translation must at least do, twice.
+    const auto readAndRewrite = [&] {
         size_t bytes = 0;
         for (int pass = 0; pass < 2; ++pass) {
             std::string read[4];
@@ -190,11 +191,27 @@ int main(int argc, char** argv)
             for (int i = 0; i < 4; ++i)
                 writeFile(lists[i], read[i]);
         }
-        const auto done = Clock::now();
-        translating.push_back(std::chrono::duration<double, std::milli>(translated - start).count());
-        floor.push_back(std::chrono::duration<double, std::milli>(done - translated).count());
         if (bytes == 0)
-            return 1;
+            std::exit(1);
+    };
+    std::vector<double> translating, floor;
+    for (int round = 0; round < rounds; ++round) {
+        writeFile(lists[3], contents[3]);
+        // Which goes first alternates, so that neither always finds the
+        // files, the caches and the allocator as the other left them.
+        const auto start = Clock::now();
+        if (round % 2 == 0)
+            translate();
+        else
+            readAndRewrite();
+        const auto middle = Clock::now();
+        if (round % 2 == 0)
+            readAndRewrite();
+        else
+            translate();
+        const auto done = Clock::now();
+        translating.push_back(milliseconds(round % 2 == 0 ? middle - start : done - middle));
+        floor.push_back(milliseconds(round % 2 == 0 ? done - middle : middle - start));
     }
     const double translateMs = median(translating);
     const double floorMs = median(floor);

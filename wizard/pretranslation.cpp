@@ -16,6 +16,7 @@
 #include "pretranslation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -88,93 +89,136 @@ Md5Digest lookupDigest(const AnsiCodePage& codePage, std::string_view utf8)
     return md5Digest(codePage.encode(toUtf16(utf8)));
 }
 
-// A pack entry, scrambled UTF-16LE as it lies in the data file, written as
-// the group's rows: its text is the characters before the first NUL (what
-// ReadScrambledText gives), character i unscrambled with key character i
-// modulo the key's length (byte 2i of the entry with byte 2i of the key's
+static_assert(std::endian::native == std::endian::little, "pack texts are read four UTF-16LE characters at a time");
+
+// Characters a to d (each below 0x80) as four bytes, the first lowest.
+uint32_t fourAsciiBytes(uint64_t characters)
+{
+    const uint64_t pairs = characters | (characters >> 8);  // a b in bits 0-15, c d in bits 32-47
+    return static_cast<uint32_t>((pairs & 0xFFFF) | ((pairs >> 16) & 0xFFFF0000));
+}
+
+// True when each of four characters is plain ASCII text: from 14 (above CR,
+// LF and NUL) to 0x7F.
+bool plainAscii(uint64_t characters)
+{
+    const bool ascii = (characters & 0xFF80FF80FF80FF80ull) == 0;
+    const bool belowFourteen = ((characters - 0x000E000E000E000Eull) & ~characters & 0x8000800080008000ull) != 0;
+    return ascii && !belowFourteen;
+}
+
+// Pack entries, scrambled UTF-16LE as they lie in the data file, written as
+// the group's rows. An entry's text is the characters before its first NUL
+// (what ReadScrambledText gives), character i unscrambled with key character
+// i modulo the key's length (byte 2i of the entry with byte 2i of the key's
 // UTF-16LE form, byte 2i + 1 with byte 2i + 1); it becomes UTF-8 as toUtf8
 // writes it (a lone surrogate as U+FFFD) with every line break (CR LF, LF or
-// CR) written as CR LF. All in one pass into the scratch buffer, which only
-// grows; false, with nothing appended, when the text is empty or has another
-// number of lines than the group has rows.
-bool appendEntryAsRows(std::string_view bytes, std::u16string_view key, size_t rows, std::string& scratch,
-                       std::string& out)
-{
-    const size_t count = bytes.size() / 2;
-    const size_t most = count * 3 + 1;  // the most UTF-8 (or CR LF) a character can take
-    if (scratch.size() < most)
-        scratch.resize(most);
-    const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
-    size_t k = 0;
-    const auto character = [&](size_t i) {
-        auto c = static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8));
-        if (!key.empty()) {
-            c = static_cast<char16_t>(c ^ key[k]);
-            if (++k == key.size())
-                k = 0;
-        }
-        return c;
-    };
-    char* const begin = scratch.data();
-    char* at = begin;
-    size_t lines = 1;
-    char16_t c = count > 0 ? character(0) : u'\0';
-    for (size_t i = 0; i < count && c != 0;) {
-        const char16_t next = i + 1 < count ? character(i + 1) : u'\0';
-        if (c < 0x80) {
-            if (c == u'\r' || c == u'\n') {
-                *at++ = '\r';
-                *at++ = '\n';
-                ++lines;
-                if (c == u'\r' && next == u'\n') {
-                    // The LF of CR LF goes with the CR.
-                    ++i;
-                    c = i + 1 < count ? character(i + 1) : u'\0';
-                    ++i;
+// CR) written as CR LF. The buffers only grow, and are reused by every
+// entry of a run.
+class EntryWriter {
+public:
+    explicit EntryWriter(std::u16string_view key) : key_(key) {}
+
+    // False, with nothing appended, when the text is empty or has another
+    // number of lines than the group has rows.
+    bool append(std::string_view bytes, size_t rows, std::string& out)
+    {
+        const size_t count = bytes.size() / 2;
+        unscramble(bytes, count);
+        if (utf8_.size() < count * 3 + 1)
+            utf8_.resize(count * 3 + 1);  // the most UTF-8 (or CR LF) a character can take
+        const char16_t* const text = plain_.data();
+        char* const begin = utf8_.data();
+        char* at = begin;
+        size_t lines = 1;
+        size_t i = 0;
+        while (i < count) {
+            // Four plain ASCII characters at a time, as most pack texts are.
+            if (i + 4 <= count) {
+                uint64_t four = 0;
+                std::memcpy(&four, text + i, sizeof four);
+                if (plainAscii(four)) {
+                    const uint32_t packed = fourAsciiBytes(four);
+                    std::memcpy(at, &packed, sizeof packed);
+                    at += 4;
+                    i += 4;
                     continue;
                 }
-            } else {
-                *at++ = static_cast<char>(c);
             }
-            c = next;
-            ++i;
-            continue;
-        }
-        char32_t code = c;
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            const bool pair = c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF;
-            code = pair ? 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00) : 0xFFFD;
-            if (pair) {
-                ++i;
-                c = i + 1 < count ? character(i + 1) : u'\0';
-                ++i;
-            } else {
-                c = next;
-                ++i;
+            char32_t c = text[i++];
+            if (c == 0)
+                break;
+            if (c < 0x80) {
+                if (c == u'\r' || c == u'\n') {
+                    *at++ = '\r';
+                    *at++ = '\n';
+                    ++lines;
+                    if (c == u'\r' && i < count && text[i] == u'\n')
+                        ++i;  // the LF of CR LF goes with the CR
+                } else {
+                    *at++ = static_cast<char>(c);
+                }
+                continue;
             }
-        } else {
-            c = next;
-            ++i;
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                const char16_t next = i < count ? text[i] : u'\0';
+                const bool pair = c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF;
+                c = pair ? 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00) : 0xFFFD;
+                if (pair)
+                    ++i;
+            }
+            if (c < 0x800) {
+                *at++ = static_cast<char>(0xC0 | (c >> 6));
+            } else if (c < 0x10000) {
+                *at++ = static_cast<char>(0xE0 | (c >> 12));
+                *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            } else {
+                *at++ = static_cast<char>(0xF0 | (c >> 18));
+                *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            }
+            *at++ = static_cast<char>(0x80 | (c & 0x3F));
         }
-        if (code < 0x800) {
-            *at++ = static_cast<char>(0xC0 | (code >> 6));
-        } else if (code < 0x10000) {
-            *at++ = static_cast<char>(0xE0 | (code >> 12));
-            *at++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        } else {
-            *at++ = static_cast<char>(0xF0 | (code >> 18));
-            *at++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            *at++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        }
-        *at++ = static_cast<char>(0x80 | (code & 0x3F));
+        if (at == begin || lines != rows)
+            return false;  // the empty text is no pack text; nor is one of another shape
+        out.append(begin, static_cast<size_t>(at - begin));
+        return true;
     }
-    if (at == begin && lines == 1)
-        return false;  // the empty text: no pack text
-    if (lines != rows)
-        return false;
-    out.append(begin, static_cast<size_t>(at - begin));
-    return true;
-}
+
+private:
+    // The entry's characters into plain_, XOR-ed with the key repeated
+    // (keyStream_), eight bytes at a time.
+    void unscramble(std::string_view bytes, size_t count)
+    {
+        if (plain_.size() < count + 4)
+            plain_.resize(count + 4);
+        if (keyStream_.size() < count + 4) {
+            const size_t grown = std::max(count + 4, keyStream_.size() * 2);
+            keyStream_.reserve(grown);
+            while (keyStream_.size() < grown)
+                keyStream_.push_back(key_.empty() ? u'\0' : key_[keyStream_.size() % key_.size()]);
+        }
+        char* const plain = reinterpret_cast<char*>(plain_.data());
+        const char* const key = reinterpret_cast<const char*>(keyStream_.data());
+        const size_t size = count * 2;
+        size_t j = 0;
+        for (; j + 8 <= size; j += 8) {
+            uint64_t word = 0;
+            uint64_t keyWord = 0;
+            std::memcpy(&word, bytes.data() + j, sizeof word);
+            std::memcpy(&keyWord, key + j, sizeof keyWord);
+            word ^= keyWord;
+            std::memcpy(plain + j, &word, sizeof word);
+        }
+        for (; j < size; ++j)
+            plain[j] = static_cast<char>(bytes[j] ^ key[j]);
+    }
+
+    std::u16string key_;
+    std::u16string keyStream_;  // the key repeated
+    std::u16string plain_;      // the last entry unscrambled
+    std::string utf8_;          // the last entry as rows
+};
 
 // A pack data file's bytes, read once per run: its fingerprint is checked on
 // them and lookups read the entries from them.
@@ -405,7 +449,7 @@ private:
         if (!record)
             return false;
         const auto entry = data.entry(*record);
-        return entry && appendEntryAsRows(*entry, pack_.dataKey, rows_, scratch_, output_);
+        return entry && entries_.append(*entry, rows_, output_);
     }
 
     const WizardState& state_;
@@ -424,7 +468,7 @@ private:
     GroupKind kind_ = GroupKind::none;
     std::string groupKey_;
     std::string lookupText_;    // of the group being finished
-    std::string scratch_;       // the last pack entry in UTF-8
+    EntryWriter entries_{pack_.dataKey};
     size_t firstRow_ = 0;
     size_t rows_ = 0;
     bool translated_ = false;  // a row's translation differs from its original

@@ -316,6 +316,73 @@ TEST(PackTexts, BecomeUtf8RowsCutAtTheirFirstNul)
         expectWelcomeRows(c.packText, c.dialogRows);
 }
 
+// Every pack text of up to four characters from line breaks, NUL, ASCII,
+// other characters and surrogates, after zero to three letters (so that each
+// character meets every position of the four-character steps pack texts are
+// read in), written into a project whose dialog has as many rows as the text
+// has lines: the rows are the text's lines in UTF-8 as toUtf8 makes them, and
+// a text that is empty before its first NUL leaves the dialog untranslated.
+TEST(PackTexts, EveryShortTextBecomesItsLinesAtEveryPosition)
+{
+    const std::u16string alphabet = {u'a', u'\r', u'\n', u'\0', u'\u00FC', char16_t(0xD83D), char16_t(0xDE00)};
+    std::vector<std::u16string> texts;
+    for (size_t length = 0; length <= 4; ++length) {
+        size_t combinations = 1;
+        for (size_t i = 0; i < length; ++i)
+            combinations *= alphabet.size();
+        for (size_t n = 0; n < combinations; ++n) {
+            std::u16string text;
+            for (size_t i = 0, rest = n; i < length; ++i, rest /= alphabet.size())
+                text += alphabet[rest % alphabet.size()];
+            for (const std::u16string before : {u"", u"x", u"xy", u"xyz"})
+                texts.push_back(before + text);
+        }
+    }
+    // The lines as the plain rule has them: cut at the NUL, split at CR LF,
+    // LF or CR, each line in UTF-8.
+    const auto linesOf = [](std::u16string text) {
+        text = text.substr(0, text.find(u'\0'));
+        Lines lines;
+        std::u16string line;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != u'\r' && text[i] != u'\n') {
+                line += text[i];
+                continue;
+            }
+            lines.push_back(toUtf8(line));
+            line.clear();
+            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        }
+        lines.push_back(toUtf8(line));
+        return std::pair(lines, text.empty());
+    };
+    PackSource pack = emptyPack(u"German");
+    std::vector<Row> rows;
+    Lines expected;
+    for (size_t n = 0; n < texts.size(); ++n) {
+        const auto [lines, empty] = linesOf(texts[n]);
+        const std::string map = "d" + std::to_string(n) + ".dfm";
+        std::u16string lookup;
+        for (size_t row = 0; row < lines.size(); ++row) {
+            const std::string key = "L" + std::to_string(row);
+            rows.push_back(untranslated(key, "T", map));
+            lookup += (row > 0 ? u"\n" : u"") + text(map + "." + key + ".T");
+            expected.push_back(empty ? "T" : lines[row]);
+        }
+        pack.dialogs.push_back({lookup, texts[n]});
+    }
+    Testbed bed;
+    bed.addPack(u"German", pack);
+    bed.addProject(rows);
+    ASSERT_EQ(bed.scan(), 0);
+    ASSERT_EQ(bed.translate(1), 0);
+    const Lines translated = bed.translatedLines();
+    ASSERT_EQ(translated.size(), expected.size());
+    for (size_t row = 0; row < expected.size(); ++row)
+        ASSERT_EQ(translated[row], expected[row]) << "row " << row;
+}
+
 TEST_F(Translated, WellKnownLinesOfGroupsWithOtherThanAsciiTextsAlike)
 {
     PackSource pack = germanPack();
