@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <map>
-#include <random>
 
 #include "authoring/packbuilder/pack_source.h"
 #include "common/text.h"
@@ -52,8 +51,11 @@ class TempFolder {
 public:
     TempFolder()
     {
-        std::random_device seed;
-        path_ = fs::temp_directory_path() / fs::path(u"Lexwiz Übung " + toUtf16(std::to_string(seed())));
+        // Named by the running test, so a run never depends on a random name.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path()
+              / fs::path(u"Lexwiz Übung " + toUtf16(std::string(test->test_suite_name()) + "." + test->name()));
+        fs::remove_all(path_);
         fs::create_directories(path_);
     }
     ~TempFolder()
