@@ -197,7 +197,10 @@ bool folderExists(FileSystem& files, std::u16string_view path)
     return !path.empty() && files.entryInfo(path).kind == EntryKind::folder;
 }
 
-std::optional<std::string> readWholeFile(FileSystem& files, std::u16string_view path)
+namespace {
+
+// The file opened for reading with its size, when it fits in memory.
+std::optional<std::pair<std::unique_ptr<InputFile>, size_t>> openWhole(FileSystem& files, std::u16string_view path)
 {
     auto file = files.openForReading(path);
     if (!file)
@@ -205,24 +208,31 @@ std::optional<std::string> readWholeFile(FileSystem& files, std::u16string_view 
     const uint64_t size = file->size();
     if (size > static_cast<uint64_t>(std::string().max_size()))
         return std::nullopt;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    if (file->readAt(0, bytes) != bytes.size())
+    return std::make_pair(std::move(file), static_cast<size_t>(size));
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(FileSystem& files, std::u16string_view path)
+{
+    auto opened = openWhole(files, path);
+    if (!opened)
+        return std::nullopt;
+    std::string bytes(opened->second, '\0');
+    if (opened->first->readAt(0, bytes) != bytes.size())
         return std::nullopt;
     return bytes;
 }
 
 std::optional<FileBytes> readFileBytes(FileSystem& files, std::u16string_view path)
 {
-    auto file = files.openForReading(path);
-    if (!file)
-        return std::nullopt;
-    const uint64_t size = file->size();
-    if (size > static_cast<uint64_t>(std::string().max_size()))
+    auto opened = openWhole(files, path);
+    if (!opened)
         return std::nullopt;
     FileBytes bytes;
-    bytes.size = static_cast<size_t>(size);
+    bytes.size = opened->second;
     bytes.data.reset(new char[bytes.size > 0 ? bytes.size : 1]);
-    if (file->readAt(0, std::span(bytes.data.get(), bytes.size)) != bytes.size)
+    if (opened->first->readAt(0, std::span(bytes.data.get(), bytes.size)) != bytes.size)
         return std::nullopt;
     return bytes;
 }

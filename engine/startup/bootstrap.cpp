@@ -19,6 +19,14 @@ namespace {
 constexpr char16_t bootstrapContext[] = u"Bootstrap";
 constexpr char16_t initializationContext[] = u"Initialization";
 
+// The folder of the engine's cached copy (trailing "\\"); empty without a
+// usable cache name, whose folder would be the cache root itself.
+std::u16string engineCacheFolder(InstanceContext& context, bool allUsers)
+{
+    const std::u16string& name = context.environment.identity.revisionCode;
+    return usableCacheName(name) ? CacheRoot(context.site(), allUsers) + name + u"\\" : u"";
+}
+
 std::u16string engineFileName(ScriptEnvironment& environment)
 {
     const std::u16string file = environment.facts.engineFile();
@@ -207,8 +215,7 @@ void Bootstrap(InstanceContext& context)
     // 3. The engine's cached copy; none without a usable cache name, whose
     // folder would be the cache root itself.
     const bool cacheUsable = usableCacheName(identity.revisionCode);
-    const std::u16string defaultCache
-        = cacheUsable ? CacheRoot(context.site(), allUsersDefault) + identity.revisionCode + u"\\" : u"";
+    const std::u16string defaultCache = engineCacheFolder(context, allUsersDefault);
     set(u"UNINSTALLLINK", cacheUsable ? defaultCache + engineFileName(environment) : u"");
     set(u"ENGINECACHE", defaultCache);
 
@@ -322,12 +329,8 @@ void RefreshEngineCache(InstanceContext& context)
     InstanceRunState& state = context.state;
     if (state.engineCacheInputs != inputs) {
         if (!patch) {
-            // Without a usable cache name there is no cached engine: the
-            // folder would be the cache root itself.
-            const std::u16string& name = environment.identity.revisionCode;
-            const bool usable = usableCacheName(name);
-            state.engineCache = usable ? CacheRoot(context.site(), allUsers) + name + u"\\" : u"";
-            state.uninstallLink = usable ? state.engineCache + engineFileName(environment) : u"";
+            state.engineCache = engineCacheFolder(context, allUsers);
+            state.uninstallLink = state.engineCache.empty() ? u"" : state.engineCache + engineFileName(environment);
         } else {
             const bool machineRoot = allUsers || environment.facts.windows95Family();
             state.uninstallLink = uninstallPath(
