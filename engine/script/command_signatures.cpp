@@ -80,6 +80,23 @@ constexpr CommandSignature signatures[] = {
     {u"Delete Component", 1, 0, none},
     {u"Save Feature Selections", 1, 0, none},
     {u"Load Feature Selections", 1, 0, none},
+    // Installation statements, recorded for "Apply Changes" or carried out
+    // at once by the native engine.
+    {u"Write Registry", 7, 0, none},
+    {u"Install Files", 12, 0, none},
+    {u"Create Folder", 1, 0, none},
+    {u"Install Assembly", 3, 0, none},
+    {u"Install Service", 15, 0, none},
+    {u"Control Service", 5, 0, none},
+    {u"Delete Files", 2, 0, none},
+    {u"Set Environment", 6, 0, none},
+    {u"Edit INI File", 6, 0, none},
+    {u"Create ODBC DSN", 4, 0, none},
+    {u"Copy/Move Local Files", 6, 0, none},
+    {u"Create Shortcut", 9, 0, none},
+    {u"Create File Type", 7, 0, none},
+    {u"Install ODBC Driver", 6, 0, none},
+    {u"Apply Changes", 4, 0, none},
 };
 
 }  // namespace
