@@ -5,6 +5,7 @@
 #include "engine/commands/component_commands.h"
 #include "engine/commands/ending_commands.h"
 #include "engine/commands/feature_selection_commands.h"
+#include "engine/commands/install_commands.h"
 #include "engine/commands/message_commands.h"
 #include "engine/commands/registry_commands.h"
 #include "engine/commands/string_commands.h"
@@ -22,6 +23,7 @@ void registerBuiltinCommands(CommandTable& commands, CommandServices& services)
     registerComponentCommands(commands, services);
     registerFeatureSelectionCommands(commands, services);
     registerMessageCommands(commands, services);
+    registerInstallCommands(commands, services);
 }
 
 }  // namespace pellion

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 
 #include "engine/commands/translation_tables.h"
 #include "engine/install/component_table.h"
+#include "engine/install/native/native_engine.h"
+#include "engine/install/worker_frame.h"
 #include "engine/startup/instance_state.h"
 #include "engine/startup/setup_language.h"
 
@@ -20,14 +23,28 @@ namespace pellion {
 class FileSystem;
 class MessageCenter;
 
-// Native log records held in memory until their location is known. The
-// native installation engine owns them; until it joins, nothing is held.
+// Native log records held in memory until their location is known.
 class NativeLogRecords {
 public:
     virtual ~NativeLogRecords() = default;
     virtual bool held() const { return false; }
     // Writes the held records to the log location in force so far.
     virtual void writeOut() {}
+};
+
+// The records of the run's native engine, once there is one.
+class NativeEngineLogRecords final : public NativeLogRecords {
+public:
+    explicit NativeEngineLogRecords(const std::unique_ptr<NativeEngine>& engine) : engine_(engine) {}
+    bool held() const override { return engine_ && engine_->undoLog().holdsRecords(); }
+    void writeOut() override
+    {
+        if (engine_)
+            engine_->FlushUndoRecords();
+    }
+
+private:
+    const std::unique_ptr<NativeEngine>& engine_;
 };
 
 // The progress display's text and position (0 to 100).
@@ -78,7 +95,8 @@ struct CommandServices {
     FileSystem& files;
     PathSystem& paths;
     RedirectionControl& redirection;
-    NativeLogRecords defaultLogRecords;
+    std::unique_ptr<NativeEngine> native;
+    NativeEngineLogRecords defaultLogRecords{native};
     NativeLogRecords* logRecords = &defaultLogRecords;
     ProgressDisplay defaultProgress;
     ProgressDisplay* progress = &defaultProgress;
@@ -100,6 +118,12 @@ struct CommandServices {
     InstanceRunState instance;
     InstanceMachine defaultInstanceMachine;
     InstanceMachine* instanceMachine = &defaultInstanceMachine;
+    // The native installation engine's machine, worker threads and
+    // questions; the engine itself is made for a run on its first use.
+    MachineChanges* machine = nullptr;
+    WorkerHost* workers = &systemWorkerHost();
+    DefaultAnswerPrompts defaultPrompts;
+    NativePrompts* prompts = &defaultPrompts;
     // Set while an enclosing command has switched redirection off.
     bool redirectionOff = false;
     // Set by the restarting ending commands once they ask Windows to restart:
@@ -111,6 +135,7 @@ struct CommandServices {
         rememberedVariables.clear();
         translations = TranslationTables{};
         instance = InstanceRunState{};
+        native.reset();
         redirectionOff = false;
     }
 

@@ -9,6 +9,7 @@ namespace pellion {
 
 void Trace::line(std::u16string_view text)
 {
+    const std::lock_guard<std::mutex> hold(lock_);
     if (file_.empty())
         return;
     const auto mode = std::ios::binary | (wroteAny_ ? std::ios::app : std::ios::trunc);

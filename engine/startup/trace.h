@@ -3,6 +3,7 @@
 // trace shows one run; later redirections of the file name append.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,7 @@ public:
 private:
     std::u16string file_;
     bool wroteAny_ = false;
+    std::mutex lock_;
 };
 
 }  // namespace pellion

@@ -76,6 +76,27 @@ ScriptBuilder& ScriptBuilder::productCode(std::string code)
     return *this;
 }
 
+ScriptBuilder& ScriptBuilder::header(std::string id, std::vector<std::pair<std::string, std::string>> files)
+{
+    commandHeaders_.push_back(id);
+    commandHeaders_.push_back(std::to_string(statements_.size() - 1));
+    if (!files.empty()) {
+        fileHeaders_.push_back(id);
+        fileHeaders_.push_back("NEWHEADER");
+        for (auto& [media, subfolder] : files) {
+            fileHeaders_.push_back(media);
+            fileHeaders_.push_back(subfolder);
+        }
+    }
+    return *this;
+}
+
+ScriptBuilder& ScriptBuilder::payloadSize(int64_t bytes)
+{
+    payloadSize_ = bytes;
+    return *this;
+}
+
 std::string ScriptBuilder::text() const
 {
     std::string out = "\xEF\xBB\xBF";
@@ -120,12 +141,12 @@ std::string ScriptBuilder::text() const
     list({});                                         // 19
     line("FALSE");                                    // 20
     line("English");                                  // 21
-    list({});                                         // 22
+    list(commandHeaders_);                            // 22
     list(compilerVariables_);                         // 23
     line("1252");                                     // 24
     list(sources);                                    // 25
-    line("0");                                        // 26
-    list({});                                         // 27
+    line(std::to_string(payloadSize_));               // 26
+    list(fileHeaders_);                               // 27
     list(levels);                                     // 28
     return out;
 }

@@ -3,6 +3,7 @@
 // commands, written as the 28 sections and read back with LoadScriptPackage.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,19 @@ public:
     ScriptBuilder& plugin(std::string command);
     ScriptBuilder& title(std::string text);
     ScriptBuilder& productCode(std::string code);
+    // The last statement added gets this command header; with files, a
+    // header group of (media path, target subfolder) pairs too.
+    ScriptBuilder& header(std::string id, std::vector<std::pair<std::string, std::string>> files = {});
+    ScriptBuilder& payloadSize(int64_t bytes);
 
     std::string text() const;
     TScriptPackage package() const;
     size_t size() const { return statements_.size(); }
 
 private:
+    std::vector<std::string> commandHeaders_;
+    std::vector<std::string> fileHeaders_;
+    int64_t payloadSize_ = 0;
     struct Line {
         std::string name;
         std::vector<std::string> parameters;
