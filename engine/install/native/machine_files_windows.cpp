@@ -300,6 +300,8 @@ uint32_t WindowsMachineChanges::copyFile(std::u16string_view source, std::u16str
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
             break;
     }
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+        return error;  // every name was taken by someone else: none of them is ours to remove
     if (copied) {
         // Not every system calls the progress routine (Wine never does):
         // the whole size is reported once the bytes are there, and the

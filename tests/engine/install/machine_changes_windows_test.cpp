@@ -278,6 +278,15 @@ TEST_F(MachineChangesTest, AStoppedOrFailedCopyLeavesTheOldTargetAndNoTemporaryF
     EXPECT_TRUE(readFile(target) == "old bytes");
     EXPECT_EQ(folderNames(folder_), (std::vector<std::u16string>{u"source.bin", u"target.bin"}));
 
+    // A target held open without sharing cannot be replaced: the copy fails
+    // only after the new bytes were made, and takes them away again.
+    const HANDLE held = CreateFileW(toWide(target).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_NE(machine_->copyFile(source, target, {}), 0u);
+    CloseHandle(held);
+    EXPECT_TRUE(readFile(target) == "old bytes");
+    EXPECT_EQ(folderNames(folder_), (std::vector<std::u16string>{u"source.bin", u"target.bin"}));
+
     EXPECT_EQ(machine_->copyFile(folder_ + u"missing.bin", target, {}), static_cast<uint32_t>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(machine_->copyFile(source, folder_ + u"no folder\\target.bin", {}),
               static_cast<uint32_t>(ERROR_PATH_NOT_FOUND));
