@@ -2,12 +2,12 @@
 // header fields, the flat statement sequence with each statement's place, and
 // the include statements that were expanded in place. Built from script source
 // (script_expansion.h) or from a loaded package (package_printer.h); written by
-// package_writer.h. Sections this tool cannot fill yet (web media passwords,
-// offline files, command headers, file headers) are written empty and the
-// payload size as 0.
+// package_writer.h. The one section this tool cannot fill yet (web media
+// passwords) is written empty.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +33,23 @@ struct PackageHeader {
     std::vector<std::pair<std::u16string, int64_t>> componentSizes;            // 17, in order
 };
 
+// One @files line of an installation statement: what it names, relative to
+// the source folder ("\" or "/" between folders, as written), and the
+// subfolder of the statement's target folder it goes to (as written; the
+// payload plan checks and normalises both).
+struct FileSelection {
+    std::u16string path;
+    std::u16string targetSubfolder;
+    std::string where;  // "script:line", for messages
+};
+
+// A file of an installation statement's payload, as the package names it.
+struct DraftFile {
+    std::u16string mediaPath;         // inside the setup's media: "OFFLINE\<header>\<folder>\<name>"
+    std::u16string targetSubfolder;   // below the target folder: "" or "bin\x86\"
+    std::filesystem::path sourceFile; // where the build copies it from; empty when read from a package
+};
+
 struct DraftStatement {
     std::u16string name;                  // section 1
     std::u16string id;                    // 2
@@ -43,6 +60,10 @@ struct DraftStatement {
     int32_t sourceNumber = 0;
     std::u16string includeResult = u"0";  // 28: result * depth; "0" outside every include
     int32_t includeDepth = 0;
+    std::u16string commandHeader;         // 22: empty for statements without a header
+    std::vector<DraftFile> files;         // 27: the statement's header group, in install order
+    std::vector<FileSelection> fileSelections;  // the @files lines the files came from
+    std::string where;                    // "script:line" of the statement; empty when read from a package
 };
 
 // An include statement replaced by the statements of its script. Its block in
@@ -62,6 +83,7 @@ struct PackageDraft {
     std::u16string sourceName;               // the main script's name in section 25
     std::vector<DraftStatement> statements;  // in statement order
     std::vector<DraftInclude> includes;      // in the order the include statements stood
+    int64_t payloadSize = 0;                 // 26: bytes of all payload files
 };
 
 }  // namespace pellion::authoring

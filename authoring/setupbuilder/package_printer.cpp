@@ -4,8 +4,11 @@
 #include "authoring/setupbuilder/package_printer.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "authoring/setupbuilder/build_error.h"
+#include "authoring/setupbuilder/command_headers.h"
 #include "authoring/setupbuilder/package_writer.h"
 #include "authoring/setupbuilder/script_expansion.h"
 #include "authoring/setupbuilder/script_source.h"
@@ -53,6 +56,88 @@ std::string firstDifference(std::string_view a, std::string_view b)
         ++at;
     const size_t line = static_cast<size_t>(std::count(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(at), '\n')) + 1;
     return "line " + std::to_string(line) + " of the package";
+}
+
+// The command headers and header groups, as far as the source can carry them:
+// the source names files per statement, and the headers follow from the
+// statements.
+void payloadFromPackage(const TScriptPackage& package, PackageDraft& draft, std::vector<std::string>& warnings)
+{
+    auto& statements = draft.statements;
+    const auto& headers = package.commandHeaders.lines();
+    bool headersKept = headers.size() % 2 == 0;
+    for (size_t i = 0; headersKept && i < headers.size(); i += 2) {
+        const auto number = parseInt64(headers[i + 1]);
+        if (!number || *number < 0 || static_cast<uint64_t>(*number) >= statements.size() ||
+            formatInt(*number) != headers[i + 1] || !statements[static_cast<size_t>(*number)].commandHeader.empty())
+            headersKept = false;
+        else
+            statements[static_cast<size_t>(*number)].commandHeader = headers[i];
+    }
+    if (!headersKept) {
+        warnings.push_back("the package's command headers are no pairs of header and statement number; left out");
+        for (auto& statement : statements)
+            statement.commandHeader.clear();
+    }
+
+    const auto& groups = package.fileHeaders.lines();
+    DraftStatement* group = nullptr;
+    bool groupsKept = groups.size() % 2 == 0;
+    for (size_t i = 0; groupsKept && i < groups.size(); i += 2) {
+        if (groups[i + 1] == u"NEWHEADER") {
+            const auto owner = std::find_if(statements.begin(), statements.end(), [&](const DraftStatement& s) {
+                return !s.commandHeader.empty() && s.commandHeader == groups[i];
+            });
+            group = owner == statements.end() || !owner->files.empty() ? nullptr : &*owner;
+            if (!group)
+                groupsKept = false;
+        } else if (!group) {
+            groupsKept = false;
+        } else {
+            group->files.push_back({groups[i], groups[i + 1], {}});
+        }
+    }
+    if (!groupsKept) {
+        warnings.push_back("the package's file headers are no header groups of its statements; left out");
+        for (auto& statement : statements)
+            statement.files.clear();
+    }
+    for (auto& statement : statements) {
+        if (!statement.files.empty() && !isFileStatement(statement.name)) {
+            warnings.push_back("the files of statement " + toUtf8(statement.id) + " (" + toUtf8(statement.name) +
+                               ") cannot be written as source and are left out");
+            statement.files.clear();
+        }
+    }
+    if (package.offlineFiles.lines() != offlineFileLines(draft))
+        warnings.push_back("the package's offline file list does not follow its file headers; the printed source "
+                           "gives the list that does");
+    draft.payloadSize = package.payloadSize;
+}
+
+// The payload as the printed source's check sees it: every file the printed
+// @files lines name, at the path they name. Only the sum of the sizes reaches
+// the package, so the first file carries it all.
+PayloadLister printedPayload(const PackageDraft& draft)
+{
+    std::map<std::u16string, FoundFile> files;  // printed path, "/" between folders -> file
+    int64_t size = draft.payloadSize;
+    for (const auto& statement : draft.statements) {
+        for (const auto& file : statement.files) {
+            std::u16string path = printedPayloadPath(file.mediaPath);
+            std::replace(path.begin(), path.end(), u'\\', u'/');
+            FoundFile found;
+            found.name = file.mediaPath.substr(file.mediaPath.rfind(u'\\') + 1);
+            found.size = std::exchange(size, 0);
+            files.emplace(std::move(path), std::move(found));
+        }
+    }
+    return [files = std::move(files)](std::u16string_view path) -> std::vector<FoundFile> {
+        const auto found = files.find(std::u16string(path));
+        if (found == files.end())
+            throw BuildError("no such file in the printed package");
+        return {found->second};
+    };
 }
 
 }  // namespace
@@ -107,10 +192,6 @@ PackageDraft draftFromPackage(const TScriptPackage& package, std::vector<std::st
     if (!sizesKept)
         header.componentSizes.clear();
     notKept(!sizesKept, "component sizes");
-    notKept(!package.offlineFiles.empty(), "offline file list entries");
-    notKept(!package.commandHeaders.empty(), "command headers");
-    notKept(!package.fileHeaders.empty(), "file headers");
-    notKept(package.payloadSize != 0, "payload size and its other build tables");
 
     // Where each statement's block starts: the first line equal to its id, as
     // the engine finds it. A block runs to the next start.
@@ -151,6 +232,8 @@ PackageDraft draftFromPackage(const TScriptPackage& package, std::vector<std::st
         draft.statements.push_back(std::move(statement));
     }
 
+    payloadFromPackage(package, draft, warnings);
+
     if (auto records = includeRecords(lines, firstBlock, package.statementCount()))
         draft.includes = std::move(*records);
     else
@@ -173,6 +256,9 @@ PrintedPackage printPackage(std::string_view bytes)
     PrintedPackage printed;
     const PackageDraft draft = draftFromPackage(package, printed.warnings);
     printed.source = printSource(draft, printed.warnings);
+    for (const auto& statement : draft.statements)
+        for (const auto& file : statement.files)
+            printed.payloadFiles.push_back(printedPayloadPath(file.mediaPath));
 
     // The printed source must give this package again.
     std::string rebuilt;
@@ -181,7 +267,7 @@ PrintedPackage printPackage(std::string_view bytes)
         const ScriptLoader noFiles = [](std::u16string_view file) -> LoadedScript {
             throw BuildError("no script file " + toUtf8(file) + " beside printed source");
         };
-        rebuilt = writePackage(expandScript(script, draft.sourceName, noFiles));
+        rebuilt = writePackage(expandScript(script, draft.sourceName, noFiles, printedPayload(draft)));
     } catch (const BuildError& error) {
         printed.warnings.push_back(std::string("the printed source does not build: ") + error.what());
         return printed;

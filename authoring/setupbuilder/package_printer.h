@@ -16,6 +16,9 @@ namespace pellion::authoring {
 struct PrintedPackage {
     std::string source;                 // UTF-8 script source
     std::vector<std::string> warnings;  // what the source cannot carry, for the user
+    // The payload files the printed @files lines name, relative to the setup
+    // folder ("data\OFFLINE\..."), for the caller to look for.
+    std::vector<std::u16string> payloadFiles;
 };
 
 // The package text inside bytes: what follows the PE image for an executable,
@@ -23,8 +26,8 @@ struct PrintedPackage {
 // nothing.
 std::string_view packageTextOf(std::string_view bytes);
 
-// The draft of a loaded package. Sections this tool does not write are noted
-// in warnings when they are not empty.
+// The draft of a loaded package, its payload files named by their media paths
+// (no source files). What the source cannot carry is noted in warnings.
 PackageDraft draftFromPackage(const TScriptPackage& package, std::vector<std::string>& warnings);
 
 // Throws BuildError when the package cannot be loaded.

@@ -2,9 +2,12 @@
 
 #include "authoring/setupbuilder/package_writer.h"
 
+#include <set>
 #include <unordered_map>
 
 #include "authoring/setupbuilder/build_error.h"
+#include "authoring/setupbuilder/command_headers.h"
+#include "authoring/setupbuilder/payload.h"
 #include "authoring/setupbuilder/statement_ids.h"
 #include "common/letter_case.h"
 #include "common/numbers.h"
@@ -26,7 +29,7 @@ std::vector<std::u16string> componentSizeLines(const PackageHeader& header)
     return lines;
 }
 
-std::string quoted(std::u16string_view text)
+std::string quotedText(std::u16string_view text)
 {
     std::string utf8 = toUtf8(text);
     if (utf8.size() > 60)
@@ -53,7 +56,7 @@ public:
     void line(std::u16string_view text, const std::string& where)
     {
         if (text.find_first_of(u"\r\n") != std::u16string_view::npos)
-            throw BuildError(where + ": a text cannot hold a line break: " + quoted(text));
+            throw BuildError(where + ": a text cannot hold a line break: " + quotedText(text));
         text_ += toUtf8(text);
         text_ += "\r\n";
     }
@@ -87,7 +90,7 @@ void checkIds(const PackageDraft& draft)
     std::unordered_map<std::u16string, std::string> owners;  // upper-case id -> who has it
     auto claim = [&owners](const std::u16string& id, const std::string& who) {
         if (!isBracedGuid(id))
-            throw BuildError(who + ": the id " + quoted(id) + " is not a GUID in braces");
+            throw BuildError(who + ": the id " + quotedText(id) + " is not a GUID in braces");
         const auto [at, added] = owners.emplace(upperCase(id), who);
         if (!added)
             throw BuildError(who + ": the id " + toUtf8(id) + " is already used by " + at->second);
@@ -112,6 +115,27 @@ void checkIds(const PackageDraft& draft)
             notAnId(draft.statements[i].params[k], describe(draft.statements[i], i) + " parameter " + std::to_string(k + 1));
 }
 
+// The engine finds a header by the statement number after it, and a header
+// group by its id: ids must never read as numbers and never repeat.
+void checkHeaders(const PackageDraft& draft)
+{
+    std::set<std::u16string> seen;
+    for (size_t i = 0; i < draft.statements.size(); ++i) {
+        const auto& statement = draft.statements[i];
+        if (statement.commandHeader.empty()) {
+            if (!statement.files.empty())
+                throw BuildError(describe(statement, i) + ": files without a command header");
+            continue;
+        }
+        if (!isUsableHeaderId(statement.commandHeader))
+            throw BuildError(describe(statement, i) + ": the command header " + quotedText(statement.commandHeader) +
+                             " is not one to eight upper-case hex digits with a letter and no leading zero");
+        if (!seen.insert(statement.commandHeader).second)
+            throw BuildError(describe(statement, i) + ": the command header " + toUtf8(statement.commandHeader) +
+                             " is used twice");
+    }
+}
+
 void checkPlaces(const PackageDraft& draft)
 {
     for (const auto& include : draft.includes) {
@@ -119,7 +143,7 @@ void checkPlaces(const PackageDraft& draft)
         if (include.file.find(u'*') != std::u16string::npos)
             throw BuildError(who + ": a script file name cannot hold \"*\"");
         if (include.result.find(u'*') != std::u16string::npos || include.result == u"0")
-            throw BuildError(who + ": " + quoted(include.result) +
+            throw BuildError(who + ": " + quotedText(include.result) +
                              " cannot name a result variable (\"*\" separates the entry, \"0\" marks the main script)");
         if (include.depth < 1 || include.firstStatement > draft.statements.size())
             throw BuildError(who + ": include out of place");
@@ -135,10 +159,53 @@ void checkPlaces(const PackageDraft& draft)
 
 }  // namespace
 
+std::vector<std::u16string> commandHeaderLines(const PackageDraft& draft)
+{
+    std::vector<std::u16string> lines;
+    for (size_t i = 0; i < draft.statements.size(); ++i) {
+        if (draft.statements[i].commandHeader.empty())
+            continue;
+        lines.push_back(draft.statements[i].commandHeader);
+        lines.push_back(formatUnsigned(i));
+    }
+    return lines;
+}
+
+std::vector<std::u16string> offlineFileLines(const PackageDraft& draft)
+{
+    std::vector<std::u16string> lines;
+    for (const auto& statement : draft.statements) {
+        for (const auto& file : statement.files) {
+            OfflineEntry entry = offlineEntryOf(file.mediaPath);
+            lines.push_back(std::move(entry.block));
+            lines.push_back(std::move(entry.relativePath));
+            lines.push_back(std::move(entry.holdingFolder));
+        }
+    }
+    return lines;
+}
+
+std::vector<std::u16string> fileHeaderLines(const PackageDraft& draft)
+{
+    std::vector<std::u16string> lines;
+    for (const auto& statement : draft.statements) {
+        if (statement.files.empty())
+            continue;
+        lines.push_back(statement.commandHeader);
+        lines.push_back(u"NEWHEADER");
+        for (const auto& file : statement.files) {
+            lines.push_back(file.mediaPath);
+            lines.push_back(file.targetSubfolder);
+        }
+    }
+    return lines;
+}
+
 std::string writePackage(const PackageDraft& draft)
 {
     checkPlaces(draft);
     checkIds(draft);
+    checkHeaders(draft);
     const auto& header = draft.header;
     const auto& statements = draft.statements;
     PackageText out;
@@ -191,26 +258,26 @@ std::string writePackage(const PackageDraft& draft)
     out.end();
     out.line(formatInt(header.mediaMode), "media mode");
     for (const auto& [component, size] : header.componentSizes) {
-        out.listLine(component, "component size " + quoted(component));
-        out.listLine(formatInt(size), "component size " + quoted(component));
+        out.listLine(component, "component size " + quotedText(component));
+        out.listLine(formatInt(size), "component size " + quotedText(component));
     }
     out.end();
     out.line(header.revisionCode, "revision code");
-    out.end();  // 19: offline files
+    out.list(offlineFileLines(draft), "offline file list");
     out.line(header.languageSelection ? u"TRUE" : u"FALSE", "language selection");
     out.line(header.defaultLanguage, "default language");
-    out.end();  // 22: command headers
+    out.list(commandHeaderLines(draft), "command headers");
     for (const auto& [name, value] : header.compilerVariables) {
-        out.listLine(name, "compiler variable " + quoted(name));
-        out.listLine(value, "compiler variable " + quoted(name));
+        out.listLine(name, "compiler variable " + quotedText(name));
+        out.listLine(value, "compiler variable " + quotedText(name));
     }
     out.end();
     out.line(formatInt(header.codePage), "code page");
     for (size_t i = 0; i < statements.size(); ++i)
         out.listLine(statements[i].sourceFile + u"*" + formatInt(statements[i].sourceNumber), describe(statements[i], i));
     out.end();
-    out.line(u"0", "payload size");
-    out.end();  // 27: file headers
+    out.line(formatInt(draft.payloadSize), "payload size");
+    out.list(fileHeaderLines(draft), "file headers");
     for (size_t i = 0; i < statements.size(); ++i)
         out.listLine(statements[i].includeResult + u"*" + formatInt(statements[i].includeDepth), describe(statements[i], i));
     out.end();
@@ -248,6 +315,12 @@ void verifyPackage(const PackageDraft& draft, const std::string& packageText)
         package.compilerVariablePairs() != draft.header.compilerVariables ||
         package.componentSizes != componentSizeLines(draft.header))
         differ("header");
+    for (size_t i = 0; i < draft.statements.size(); ++i)
+        if (package.commandHeaderOf(i) != draft.statements[i].commandHeader)
+            differ(describe(draft.statements[i], i) + " command header");
+    if (package.offlineFiles.lines() != offlineFileLines(draft) || package.fileHeaders.lines() != fileHeaderLines(draft) ||
+        package.payloadSize != draft.payloadSize)
+        differ("payload tables");
 }
 
 }  // namespace pellion::authoring

@@ -6,10 +6,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "authoring/setupbuilder/package_draft.h"
 
 namespace pellion::authoring {
+
+// The payload's list sections as the package holds them, in statement order:
+// section 22, pairs (header id, statement number); section 19, triples
+// (block, path relative to the block, holding folder) per file; section 27,
+// per statement with files the pair (header id, "NEWHEADER") and then a pair
+// (media path, target subfolder) per file.
+std::vector<std::u16string> commandHeaderLines(const PackageDraft& draft);
+std::vector<std::u16string> offlineFileLines(const PackageDraft& draft);
+std::vector<std::u16string> fileHeaderLines(const PackageDraft& draft);
 
 // Throws BuildError naming the statement and the problem.
 std::string writePackage(const PackageDraft& draft);

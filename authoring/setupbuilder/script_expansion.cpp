@@ -30,12 +30,13 @@ class Expander {
 public:
     Expander(const ScriptLoader& loader) : loader_(loader) {}
 
-    PackageDraft run(const SourceScript& main, std::u16string_view mainName)
+    PackageDraft run(const SourceScript& main, std::u16string_view mainName, const PayloadLister& payload)
     {
         draft_.header = main.header;
         draft_.sourceName = main.sourceName.value_or(std::u16string(mainName));
         FileFrame frame{draft_.sourceName, {}, u"0", 0, 0};
         walk(main.items, frame, main.fileName);
+        planPayload(draft_, payload);
         return std::move(draft_);
     }
 
@@ -50,6 +51,7 @@ private:
             } else {
                 checkParameterLines(item, messageFile);
                 statement(item.statement, frame, place);
+                draft_.statements.back().where = toUtf8(messageFile) + ":" + std::to_string(item.line);
             }
         }
     }
@@ -80,6 +82,7 @@ private:
         out.params = source.params;
         out.disabled = source.disabled;
         out.mediaFolder = source.mediaFolder;
+        out.fileSelections = source.files;
         if (source.id) {
             out.id = *source.id;
         } else {
@@ -140,9 +143,10 @@ private:
 
 }  // namespace
 
-PackageDraft expandScript(const SourceScript& main, std::u16string_view mainName, const ScriptLoader& loader)
+PackageDraft expandScript(const SourceScript& main, std::u16string_view mainName, const ScriptLoader& loader,
+                          const PayloadLister& payload)
 {
-    return Expander(loader).run(main, mainName);
+    return Expander(loader).run(main, mainName, payload);
 }
 
 }  // namespace pellion::authoring

@@ -1,6 +1,7 @@
 // Expanding a main script into the flat package draft: include statements are
 // replaced by the statements of their scripts, every statement gets its place
-// (script file and number there, include result and depth) and its id.
+// (script file and number there, include result and depth) and its id, and
+// the payload is planned (payload.h).
 #pragma once
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "authoring/setupbuilder/package_draft.h"
+#include "authoring/setupbuilder/payload.h"
 #include "authoring/setupbuilder/script_source.h"
 
 namespace pellion::authoring {
@@ -22,7 +24,9 @@ struct LoadedScript {
 using ScriptLoader = std::function<LoadedScript(std::u16string_view file)>;
 
 // mainName is the main script's name for section 25 unless it sets
-// @source-name. Throws BuildError.
-PackageDraft expandScript(const SourceScript& main, std::u16string_view mainName, const ScriptLoader& loader);
+// @source-name. payload lists what the @files lines name; without one, a
+// script with @files lines is refused. Throws BuildError.
+PackageDraft expandScript(const SourceScript& main, std::u16string_view mainName, const ScriptLoader& loader,
+                          const PayloadLister& payload = {});
 
 }  // namespace pellion::authoring

@@ -168,7 +168,7 @@ private:
             inlineValue = decode(after.substr(1));
         }
 
-        if (keyword == "id" || keyword == "media-folder" || keyword == "disabled") {
+        if (keyword == "id" || keyword == "media-folder" || keyword == "disabled" || keyword == "files") {
             attribute(keyword, inlineValue);
             return;
         }
@@ -231,6 +231,12 @@ private:
             pending_.item.statement.mediaFolder = std::move(*inlineValue);
             return;
         }
+        if (keyword == "files") {
+            if (!onStatement)
+                fail(lineNumber_, "@files belongs to a statement");
+            pending_.item.statement.files.push_back(fileSelection(*inlineValue));
+            return;
+        }
         // @id
         if (!onStatement && !onInclude)
             fail(lineNumber_, "@id belongs to a statement or an include");
@@ -240,6 +246,31 @@ private:
         if (target)
             fail(lineNumber_, "a second @id");
         target = std::move(*inlineValue);
+    }
+
+    // "path" or "path |target subfolder": Windows names cannot hold "|", so the
+    // bar parts them unambiguously, and blanks around either part are ignored.
+    FileSelection fileSelection(std::u16string_view value) const
+    {
+        auto trimmedText = [](std::u16string_view text) {
+            while (!text.empty() && (text.front() == u' ' || text.front() == u'\t'))
+                text.remove_prefix(1);
+            while (!text.empty() && (text.back() == u' ' || text.back() == u'\t'))
+                text.remove_suffix(1);
+            return std::u16string(text);
+        };
+        FileSelection selection;
+        const size_t bar = value.find(u'|');
+        selection.path = trimmedText(value.substr(0, bar));
+        if (bar != std::u16string_view::npos) {
+            selection.targetSubfolder = trimmedText(value.substr(bar + 1));
+            if (selection.targetSubfolder.find(u'|') != std::u16string::npos)
+                fail(lineNumber_, "@files takes a path and, after a |, a target subfolder; neither holds |");
+        }
+        if (selection.path.empty())
+            fail(lineNumber_, "@files needs the path of a file or folder: @files |<path> or @files |<path> |<subfolder>");
+        selection.where = toUtf8(script_.fileName) + ":" + std::to_string(lineNumber_);
+        return selection;
     }
 
     void endInclude()

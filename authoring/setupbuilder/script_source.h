@@ -22,6 +22,7 @@ struct SourceStatement {
     std::optional<std::u16string> id;  // written with @id; derived otherwise
     std::u16string mediaFolder;
     std::vector<std::u16string> params;
+    std::vector<FileSelection> files;  // @files lines, in order
 };
 
 struct SourceInclude {

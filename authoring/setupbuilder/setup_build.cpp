@@ -8,6 +8,8 @@
 #include <iterator>
 
 #include "authoring/setupbuilder/build_error.h"
+#include "authoring/setupbuilder/file_paths.h"
+#include "authoring/setupbuilder/media_folder.h"
 #include "authoring/setupbuilder/package_writer.h"
 #include "authoring/setupbuilder/script_expansion.h"
 #include "authoring/setupbuilder/script_source.h"
@@ -21,17 +23,6 @@ namespace fs = std::filesystem;
 namespace pellion::authoring {
 
 namespace {
-
-fs::path pathFromUtf8(const std::string& utf8)
-{
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string utf8Of(const fs::path& path)
-{
-    const std::u8string text = path.generic_u8string();
-    return std::string(text.begin(), text.end());
-}
 
 std::string readFile(const fs::path& file)
 {
@@ -74,7 +65,7 @@ std::vector<SupportFile> supportFiles(const fs::path& folder)
 
 }  // namespace
 
-CompiledScript compileScript(const fs::path& mainScript)
+CompiledScript compileScript(const fs::path& mainScript, const fs::path& sourceFolder)
 {
     const fs::path folder = mainScript.parent_path();
     const ScriptLoader loader = [&folder](std::u16string_view file) {
@@ -100,7 +91,8 @@ CompiledScript compileScript(const fs::path& mainScript)
         throw BuildError(mainText + ": no @revision-code; the engine keeps the installed setup in a folder named by it");
 
     CompiledScript compiled;
-    compiled.draft = expandScript(main, mainName, loader);
+    compiled.draft = expandScript(main, mainName, loader,
+                                  sourceFolderLister(sourceFolder.empty() ? folder : sourceFolder));
     compiled.packageText = writePackage(compiled.draft);
     verifyPackage(compiled.draft, compiled.packageText);
     const auto& header = compiled.draft.header;
@@ -118,10 +110,13 @@ BuildResult buildSetup(const BuildOptions& options)
     if (name.empty() || name.find_first_of("/\\:") != std::string::npos)
         throw BuildError("unusable setup name \"" + name + "\"");
 
-    CompiledScript compiled = compileScript(mainScript);
+    CompiledScript compiled = compileScript(mainScript, options.sourceFolder);
     BuildResult result;
     result.warnings = std::move(compiled.warnings);
     result.statements = compiled.draft.statements.size();
+    for (const auto& statement : compiled.draft.statements)
+        result.payloadFiles += statement.files.size();
+    result.payloadSize = compiled.draft.payloadSize;
 
     // Only the engine's image is copied: bytes after it (a symbol table, an
     // earlier package) would be read as the package.
@@ -145,6 +140,9 @@ BuildResult buildSetup(const BuildOptions& options)
         result.warnings.push_back("no files below " + utf8Of(options.sourceFolder / "support") +
                                   "; the support archive is empty");
 
+    // The payload first: it is what most often cannot be written.
+    result.mediaFolder = options.outputFolder / pathFromUtf8(toUtf8(setupMediaFolder));
+    writeMediaFolder(result.mediaFolder, compiled.draft);
     result.setupExe = options.outputFolder / pathFromUtf8(name + ".exe");
     result.archive = options.outputFolder / pathFromUtf8(name + ".res");
     result.archiveLibrary = options.outputFolder / "oxa.lib";

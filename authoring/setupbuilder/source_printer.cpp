@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "authoring/setupbuilder/payload.h"
 #include "common/numbers.h"
 #include "common/text.h"
 
@@ -90,6 +91,12 @@ public:
         out_ += pad + "  @id |" + toUtf8(statement.id) + "\n";
         if (!statement.mediaFolder.empty())
             out_ += pad + "  @media-folder |" + toUtf8(statement.mediaFolder) + "\n";
+        for (const auto& file : statement.files) {
+            out_ += pad + "  @files |" + toUtf8(printedPayloadPath(file.mediaPath));
+            if (!file.targetSubfolder.empty())
+                out_ += " |" + toUtf8(file.targetSubfolder);
+            out_ += "\n";
+        }
         for (const auto& param : statement.params)
             out_ += pad + "  |" + toUtf8(param) + "\n";
     }
@@ -115,6 +122,11 @@ private:
 };
 
 }  // namespace
+
+std::u16string printedPayloadPath(std::u16string_view mediaPath)
+{
+    return std::u16string(setupMediaFolder) + u"\\" + std::u16string(mediaPath);
+}
 
 std::string printSource(const PackageDraft& draft, std::vector<std::string>& warnings)
 {

@@ -16,6 +16,13 @@ void appendPart(std::string& out, std::string_view part)
     out += part;
 }
 
+void appendTexts(std::string& out, const std::vector<std::u16string>& texts)
+{
+    out += "texts" + std::to_string(texts.size());
+    for (const auto& text : texts)
+        appendPart(out, toUtf8(text));
+}
+
 }  // namespace
 
 std::u16string derivedId(std::string_view kind, const std::vector<SourceStep>& place,
@@ -28,9 +35,7 @@ std::u16string derivedId(std::string_view kind, const std::vector<SourceStep>& p
         appendPart(input, toUtf8(file));
         appendPart(input, std::to_string(number));
     }
-    input += "texts" + std::to_string(texts.size());
-    for (const auto& text : texts)
-        appendPart(input, toUtf8(text));
+    appendTexts(input, texts);
 
     auto digest = sha1(input);
     digest[6] = static_cast<uint8_t>((digest[6] & 0x0F) | 0x50);  // version 5: name-based, SHA-1
@@ -45,6 +50,16 @@ std::u16string derivedId(std::string_view kind, const std::vector<SourceStep>& p
     }
     id += u'}';
     return id;
+}
+
+uint32_t derivedNumber(std::string_view kind, const std::vector<std::u16string>& texts)
+{
+    std::string input = "pellion setupbuilder number 1";
+    appendPart(input, kind);
+    appendTexts(input, texts);
+    const auto digest = sha1(input);
+    return static_cast<uint32_t>(digest[0]) << 24 | static_cast<uint32_t>(digest[1]) << 16 |
+           static_cast<uint32_t>(digest[2]) << 8 | static_cast<uint32_t>(digest[3]);
 }
 
 bool isBracedGuid(std::u16string_view text)

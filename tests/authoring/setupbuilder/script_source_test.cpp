@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "authoring/setupbuilder/build_error.h"
+#include "authoring/setupbuilder/command_headers.h"
 #include "common/text.h"
 #include "engine/script/command_signatures.h"
 #include "engine/startup/script_package.h"
@@ -227,16 +228,18 @@ TEST(ScriptSource, RefusesStatementsShorterThanTheirCommandReads)
 
 TEST(ScriptSource, EveryCommandOfTheEngineNeedsAllTheLinesItReads)
 {
+    // Statements that install files name them; the payload is beside the point here.
+    const PayloadFiles payload = {{"payload/a.txt", 1}};
     for (const CommandSignature& signature : commandSignatures()) {
         const std::string name = toUtf8(signature.name);
-        std::string lines;
+        std::string lines = isFileStatement(signature.name) ? "  @files |payload\n" : "";
         for (int k = 0; k < signature.parameterLines; ++k)
             lines += "  |" + std::to_string(k + 1) + "\n";
-        EXPECT_NO_THROW(packageOf(name + "\n" + lines + name + "\n" + lines + "  |one more\n")) << name;
+        EXPECT_NO_THROW(packageOf(name + "\n" + lines + name + "\n" + lines + "  |one more\n", {}, payload)) << name;
         if (signature.parameterLines == 0)
             continue;
         const std::string shorter = lines.substr(0, lines.rfind("  |"));
-        EXPECT_THROW(packageOf(name + "\n" + shorter), BuildError) << name;
+        EXPECT_THROW(packageOf(name + "\n" + shorter, {}, payload), BuildError) << name;
     }
 }
 

@@ -7,8 +7,6 @@
 #include <iterator>
 #include <map>
 
-#include <unistd.h>
-
 #include "authoring/setupbuilder/build_error.h"
 #include "authoring/setupbuilder/package_printer.h"
 #include "common/text.h"
@@ -16,24 +14,14 @@
 #include "engine/startup/script_package.h"
 #include "outside/archive.h"
 #include "outside/native_file_access.h"
+#include "tests/authoring/setupbuilder/file_kit.h"
 
 using namespace pellion;
 using namespace pellion::authoring;
+using namespace pellion::authoring::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readAll(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeAll(const fs::path& file, const std::string& bytes)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
 
 // The entries of an archive and their contents, read back with the archive core.
 std::map<std::string, std::string> archiveEntries(const fs::path& archive, const fs::path& scratch)
@@ -55,31 +43,11 @@ std::map<std::string, std::string> archiveEntries(const fs::path& archive, const
     return entries;
 }
 
-// A stand-in engine: the smallest PE32 image whose one section ends at 0x400.
-std::string fakeEngine()
-{
-    std::string bytes(0x400, '\0');
-    bytes[0] = 'M';
-    bytes[1] = 'Z';
-    bytes[0x3C] = 0x40;
-    bytes.replace(0x40, 4, std::string("PE\0\0", 4));
-    bytes[0x40 + 6] = 1;                   // one section
-    bytes[0x40 + 20] = static_cast<char>(224);  // optional header size
-    bytes[0x40 + 24] = 0x0B;               // PE32 magic 0x10B
-    bytes[0x40 + 25] = 0x01;
-    const size_t section = 0x40 + 24 + 224;
-    bytes[section + 17] = 0x02;            // raw size 0x200
-    bytes[section + 21] = 0x02;            // raw offset 0x200
-    return bytes;
-}
-
 class SetupBuild : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Test runs of several build folders may share the temporary folder.
-        root = fs::temp_directory_path() / ("setupbuilder_test_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = scratchFolder();
         fs::remove_all(root);
         writeAll(root / "src" / "lexpack.pls",
                  "@product-code |{6B8125B1-8560-4919-BC49-5544BF0EFA68}\n"
