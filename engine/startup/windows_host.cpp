@@ -8,6 +8,8 @@
 #include "common/windows_files.h"
 #include "engine/commands/builtin_commands.h"
 #include "engine/commands/windows_services.h"
+#include "engine/install/native/machine_changes.h"
+#include "engine/install/native/native_prompts_windows.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/windows_script_host.h"
 #include "engine/startup/package_appendix.h"
@@ -127,6 +129,10 @@ void WindowsStartupHost::runScript()
     // Every command family registers its handlers here as it joins the engine.
     CommandTable commands;
     WindowsBuiltinCommands builtins;
+    const std::unique_ptr<MachineChanges> machine = makeWindowsMachineChanges();
+    WindowsNativePrompts prompts;
+    builtins.services.machine = machine.get();
+    builtins.services.prompts = &prompts;
     registerBuiltinCommands(commands, builtins.services);
     WindowsSystemFacts facts;
     WindowsInterpreterHost interpreterHost;

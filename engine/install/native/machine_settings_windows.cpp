@@ -238,9 +238,20 @@ uint32_t WindowsMachineChanges::writeIniEntry(std::u16string_view file, std::u16
 uint32_t WindowsMachineChanges::deleteIniEntry(std::u16string_view file, std::u16string_view section,
                                                std::u16string_view key)
 {
-    return WritePrivateProfileStringW(toWide(section).c_str(), toWide(key).c_str(), nullptr, toWide(file).c_str())
-               ? 0
-               : lastErrorOr(ERROR_WRITE_FAULT);
+    const std::wstring wideFile = toWide(file);
+    const std::wstring wideSection = toWide(section);
+    if (!WritePrivateProfileStringW(wideSection.c_str(), toWide(key).c_str(), nullptr, wideFile.c_str()))
+        return lastErrorOr(ERROR_WRITE_FAULT);
+    // A section left without keys, and a file left without sections, are
+    // taken away too, so removing what a setup added leaves no trace.
+    wchar_t probe[4] = {};
+    if (GetPrivateProfileSectionW(wideSection.c_str(), probe, 4, wideFile.c_str()) == 0)
+        WritePrivateProfileStringW(wideSection.c_str(), nullptr, nullptr, wideFile.c_str());
+    WIN32_FILE_ATTRIBUTE_DATA facts{};
+    if (GetFileAttributesExW(wideFile.c_str(), GetFileExInfoStandard, &facts) && facts.nFileSizeHigh == 0 &&
+        facts.nFileSizeLow <= 2)
+        DeleteFileW(wideFile.c_str());
+    return 0;
 }
 
 void WindowsMachineChanges::broadcastEnvironmentChange()

@@ -116,7 +116,10 @@ void NativePass::step(std::u16string_view label, uint64_t weight)
 
 PromptAnswer NativePass::ask(std::u16string_view caption, std::u16string_view text, bool errorIcon)
 {
+    // A silent run shows nothing and takes the default button.
     PromptAnswer answer = PromptAnswer::yes;
+    if (c_.silent)
+        return answer;
     signals_.onInterfaceThread([&]() { answer = c_.prompts.ask(caption, text, errorIcon); });
     return answer;
 }

@@ -1,0 +1,76 @@
+// Task dialogs for the native engine's questions.
+
+#include "engine/install/native/native_prompts_windows.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "common/wide.h"
+
+namespace pellion {
+
+namespace {
+
+constexpr int yesToAllId = 101;
+constexpr int noToAllId = 102;
+
+using TaskDialogIndirectCall = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+TaskDialogIndirectCall taskDialogIndirect()
+{
+    HMODULE module = GetModuleHandleW(L"comctl32.dll");
+    if (!module)
+        module = LoadLibraryW(L"comctl32.dll");
+    return module ? reinterpret_cast<TaskDialogIndirectCall>(
+                        reinterpret_cast<void*>(GetProcAddress(module, "TaskDialogIndirect")))
+                  : nullptr;
+}
+
+}  // namespace
+
+PromptAnswer WindowsNativePrompts::ask(std::u16string_view caption, std::u16string_view text, bool errorIcon)
+{
+    const std::wstring wideCaption = toWide(caption);
+    const std::wstring wideText = toWide(text);
+    HWND owner = GetActiveWindow();
+    if (const auto show = taskDialogIndirect()) {
+        const TASKDIALOG_BUTTON buttons[] = {{yesToAllId, L"Yes to &All"}, {noToAllId, L"No to A&ll"}};
+        TASKDIALOGCONFIG config{};
+        config.cbSize = sizeof(config);
+        config.hwndParent = owner;
+        config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+        config.dwCommonButtons = TDCBF_YES_BUTTON | TDCBF_NO_BUTTON | TDCBF_CANCEL_BUTTON;
+        config.pszWindowTitle = wideCaption.c_str();
+        config.pszMainIcon = errorIcon ? TD_ERROR_ICON : TD_WARNING_ICON;
+        config.pszContent = wideText.c_str();
+        config.cButtons = 2;
+        config.pButtons = buttons;
+        config.nDefaultButton = IDYES;
+        int pressed = 0;
+        if (SUCCEEDED(show(&config, &pressed, nullptr, nullptr))) {
+            switch (pressed) {
+            case IDYES:
+                return PromptAnswer::yes;
+            case IDNO:
+                return PromptAnswer::no;
+            case yesToAllId:
+                return PromptAnswer::yesToAll;
+            case noToAllId:
+                return PromptAnswer::noToAll;
+            default:
+                return PromptAnswer::cancel;
+            }
+        }
+    }
+    const UINT style = MB_YESNOCANCEL | MB_DEFBUTTON1 | (errorIcon ? MB_ICONERROR : MB_ICONWARNING);
+    switch (MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), style)) {
+    case IDYES:
+        return PromptAnswer::yes;
+    case IDNO:
+        return PromptAnswer::no;
+    default:
+        return PromptAnswer::cancel;
+    }
+}
+
+}  // namespace pellion
