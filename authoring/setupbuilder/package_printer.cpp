@@ -113,6 +113,10 @@ void payloadFromPackage(const TScriptPackage& package, PackageDraft& draft, std:
         warnings.push_back("the package's offline file list does not follow its file headers; the printed source "
                            "gives the list that does");
     draft.payloadSize = package.payloadSize;
+    const bool anyFile = std::any_of(statements.begin(), statements.end(),
+                                     [](const DraftStatement& s) { return !s.files.empty(); });
+    if (!anyFile && package.payloadSize != 0)
+        warnings.push_back("the package's payload size cannot be written as source without its files; left out");
 }
 
 // The payload as the printed source's check sees it: every file the printed

@@ -231,6 +231,40 @@ TEST(PayloadTables, APrintedPackageNamesItsFilesAndBuildsTheSamePackage)
     EXPECT_EQ(packageOf(printed.source, {}, printedFiles), package);
 }
 
+// Payload tables another tool wrote, or that were changed after the build:
+// printed as far as they go, with a warning.
+TEST(PayloadTables, PackagesWhosePayloadTablesDoNotFitPrintWithWarnings)
+{
+    const std::string package = packageOf(fixtureScript, {}, fixture);
+    const TScriptPackage loaded = LoadScriptPackage(package);
+    const std::string header = toUtf8(loaded.commandHeaderOf(0));
+    const std::string media = toUtf8(loaded.fileHeaders.line(2));
+    const std::string folderAndName = toUtf8(loaded.offlineFiles.line(1));
+    struct Case { const char* what; std::string from; std::string to; const char* warning; };
+    const Case cases[] = {
+        {"a header of digits alone", "\r\n" + header + "\r\n0\r\n", "\r\n12345678\r\n0\r\n",
+         "are no header groups of its statements"},
+        {"a group without its opening pair", header + "\r\nNEWHEADER\r\n", "", "are no header groups"},
+        {"a statement number past the end", "\r\n" + header + "\r\n0\r\n", "\r\n" + header + "\r\n99\r\n",
+         "no pairs of header and statement number"},
+        {"an offline list of other files", "\r\n" + folderAndName + "\r\n", "\r\nother\\file.txt\r\n",
+         "offline file list does not follow its file headers"},
+        {"a media path of another tool", "\r\n" + media + "\r\n", "\r\nOFFLINE\\other\\tool.exe\r\n",
+         "builds a different package"},
+    };
+    for (const auto& c : cases) {
+        std::string changed = package;
+        const size_t at = changed.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        changed.replace(at, c.from.size(), c.to);
+        const PrintedPackage printed = printPackage(changed);
+        std::string all;
+        for (const auto& warning : printed.warnings)
+            all += warning + "\n";
+        EXPECT_NE(all.find(c.warning), std::string::npos) << c.what << ": " << all;
+    }
+}
+
 TEST(PayloadTables, RefusesFilesThatCannotBePlacedNamingScriptAndLine)
 {
     struct Case { const char* what; std::string main; ScriptFiles files; PayloadFiles payload; const char* message; };
