@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,6 +125,9 @@ struct CommandServices {
     WorkerHost* workers = &systemWorkerHost();
     DefaultAnswerPrompts defaultPrompts;
     NativePrompts* prompts = &defaultPrompts;
+    // Test hooks handed to the native engine (the fault-point engine only).
+    std::function<void(EngineVariables&)> nativeAfterStep;
+    std::function<void()> nativeAfterPass;
     // Set while an enclosing command has switched redirection off.
     bool redirectionOff = false;
     // Set by the restarting ending commands once they ask Windows to restart:

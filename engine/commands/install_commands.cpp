@@ -283,7 +283,9 @@ NativeEngine& nativeEngineOf(const Statement& st, CommandServices& services)
                                  [&services, &environment]() {
                                      return services.instanceContext(environment).nativeLogBase();
                                  },
-                                 &environment.bitnessMode};
+                                 &environment.bitnessMode,
+                                 services.nativeAfterStep,
+                                 services.nativeAfterPass};
         services.native = std::make_unique<NativeEngine>(std::move(context));
     }
     return *services.native;

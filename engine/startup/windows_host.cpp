@@ -8,6 +8,7 @@
 #include "common/windows_files.h"
 #include "engine/commands/builtin_commands.h"
 #include "engine/commands/windows_services.h"
+#include "engine/install/native/fault_points.h"
 #include "engine/install/native/machine_changes.h"
 #include "engine/install/native/native_prompts_windows.h"
 #include "engine/script/interpreter.h"
@@ -133,6 +134,19 @@ void WindowsStartupHost::runScript()
     WindowsNativePrompts prompts;
     builtins.services.machine = machine.get();
     builtins.services.prompts = &prompts;
+    // The fault-point engine's moments; the shipped engine answers 0 to both.
+    if (const int steps = cancelAfterSteps(); steps > 0) {
+        builtins.services.nativeAfterStep = [steps, done = 0](EngineVariables& variables) mutable {
+            if (++done == steps)
+                variables.SetVariable(u"QUAV_IsCancelled", u"TRUE", u"Fault Point");
+        };
+    }
+    if (const int passes = endAfterPasses(); passes > 0) {
+        builtins.services.nativeAfterPass = [passes, done = 0]() mutable {
+            if (++done == passes)
+                TerminateProcess(GetCurrentProcess(), 99);
+        };
+    }
     registerBuiltinCommands(commands, builtins.services);
     WindowsSystemFacts facts;
     WindowsInterpreterHost interpreterHost;

@@ -22,11 +22,12 @@ namespace {
 // The variable's value as the process sees it now; empty when unset. On
 // Windows the system's environment block, which SetEnvironmentVariable and
 // _wputenv both change (the C library's copy would miss the first).
-std::string failCopySetting()
+std::string environmentSetting(const wchar_t* wideName, const char* name)
 {
 #ifdef _WIN32
+    (void)name;
     wchar_t value[32];
-    const DWORD length = GetEnvironmentVariableW(L"PELLION_FAIL_COPY", value, 32);
+    const DWORD length = GetEnvironmentVariableW(wideName, value, 32);
     if (length == 0 || length >= 32)
         return {};
     std::string text;
@@ -34,9 +35,23 @@ std::string failCopySetting()
         text += value[i] < 0x80 ? static_cast<char>(value[i]) : '?';
     return text;
 #else
-    const char* value = std::getenv("PELLION_FAIL_COPY");
+    (void)wideName;
+    const char* value = std::getenv(name);
     return value ? value : "";
 #endif
+}
+
+std::string failCopySetting()
+{
+    return environmentSetting(L"PELLION_FAIL_COPY", "PELLION_FAIL_COPY");
+}
+
+int countSetting(const wchar_t* wideName, const char* name)
+{
+    const std::string setting = environmentSetting(wideName, name);
+    int value = 0;
+    const auto parsed = std::from_chars(setting.data(), setting.data() + setting.size(), value);
+    return parsed.ec == std::errc() && parsed.ptr == setting.data() + setting.size() && value > 0 ? value : 0;
 }
 
 }  // namespace
@@ -61,6 +76,16 @@ bool failThisCopy()
     return parsed.ec == std::errc() && parsed.ptr == setting.data() + setting.size() && failing == copies;
 }
 
+int cancelAfterSteps()
+{
+    return countSetting(L"PELLION_CANCEL_AFTER", "PELLION_CANCEL_AFTER");
+}
+
+int endAfterPasses()
+{
+    return countSetting(L"PELLION_END_AFTER_PASS", "PELLION_END_AFTER_PASS");
+}
+
 }  // namespace pellion
 
 #else
@@ -70,6 +95,16 @@ namespace pellion {
 bool failThisCopy()
 {
     return false;
+}
+
+int cancelAfterSteps()
+{
+    return 0;
+}
+
+int endAfterPasses()
+{
+    return 0;
 }
 
 }  // namespace pellion

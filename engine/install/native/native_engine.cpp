@@ -97,6 +97,8 @@ bool NativeEngine::RunNativePass(std::u16string_view command, const ActionRecord
     // Whatever the pass wrote is in the logs already; this makes sure the
     // base in force holds everything, also after a failed pass.
     FlushUndoRecords();
+    if (context_.afterPass)
+        context_.afterPass();
     if (end == WorkerEnd::endSetup)
         result_ = 0;
     return result_ != 0;

@@ -57,6 +57,10 @@ struct NativeRunContext {
     std::function<std::u16string()> defaultLogBase;
     // The bitness mode in force ("Win32" or "x64"), read and switched back.
     std::u16string* bitnessMode = nullptr;
+    // Test hooks of the fault-point engine: after each progress step (on
+    // the worker) and after each pass (on the interface thread).
+    std::function<void(EngineVariables&)> afterStep;
+    std::function<void()> afterPass;
 };
 
 // An action record as the deferred action list keeps it.

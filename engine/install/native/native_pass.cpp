@@ -110,6 +110,8 @@ void NativePass::step(std::u16string_view label, uint64_t weight)
 {
     progress_ += weight;
     publishProgress(label);
+    if (c_.afterStep)
+        c_.afterStep(c_.variables);
     if (signals_.stopRequested())
         stopped_ = true;
 }
