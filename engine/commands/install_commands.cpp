@@ -366,7 +366,10 @@ void registerInstallCommands(CommandTable& commands, CommandServices& services)
                                  u"Install Service", u"Control Service", u"Delete Files", u"Set Environment",
                                  u"Edit INI File", u"Create ODBC DSN", u"Copy/Move Local Files", u"Create Shortcut",
                                  u"Create File Type", u"Install ODBC Driver"})
-        commands.add(name, [&services](Statement& st) { recordInstallation(st, services); });
+        commands.add(name, [&services](Statement& st) { recordInstallation(st, services); },
+                     name == std::u16string_view(u"Install Files")
+                         ? CommandCheck([](const StatementView& st) { return !st.param(3).empty(); })
+                         : CommandCheck());
     commands.add(u"Apply Changes", [&services](Statement& st) { applyChanges(st, services); });
 }
 

@@ -93,6 +93,20 @@ void deleteRegistry(Statement& st, CommandServices& services, RegistryAccess& re
     const bool remoteHive = *root == 0x80000002 || *root == 0x80000003;
     const RegistryPlace place{*root, remoteHive ? networkComputer(st.variables().ExpandText(target.computer)) : u"",
                               key, viewFlag(st, services)};
+    // A protected key is taken over for the deletion as the native engine
+    // takes it over for writing; its own security is put back afterwards,
+    // also when the deletion fails (a key left behind keeps no weakened
+    // permissions).
+    std::unique_ptr<SavedSecurity> security;
+    const EngineVariables& variables = st.variables();
+    if (services.machine && isTrue(variables.GetVariable(u"NATIVE_OVERRIDE_PERMISSIONS"))) {
+        const bool x64 = st.environment().bitnessMode != u"Win32";
+        services.machine->useBitness(x64);
+        security = services.machine->takeOverKey(
+            {place.root, place.computer, place.key},
+            !isTrue(variables.GetVariable(u"NATIVE_OVERRIDE_NON_RESTORABLE_PERMISSIONS")));
+        services.machine->useBitness(false);
+    }
     if (wholeKey)
         registry.deleteKey(place);
     else

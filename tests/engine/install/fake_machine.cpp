@@ -398,6 +398,33 @@ uint32_t FakeMachine::deleteService(std::u16string_view name)
     return services.erase(upper(name)) ? 0 : 1060;  // ERROR_SERVICE_DOES_NOT_EXIST
 }
 
+namespace {
+
+class RecordedSecurity final : public SavedSecurity {
+public:
+    RecordedSecurity(std::vector<std::u16string>& events, std::u16string name) : events_(events), name_(std::move(name))
+    {
+        events_.push_back(u"take " + name_);
+    }
+    ~RecordedSecurity() override { events_.push_back(u"restore " + name_); }
+
+private:
+    std::vector<std::u16string>& events_;
+    std::u16string name_;
+};
+
+}  // namespace
+
+std::unique_ptr<SavedSecurity> FakeMachine::takeOverFile(std::u16string_view path, bool)
+{
+    return std::make_unique<RecordedSecurity>(securityEvents, std::u16string(path));
+}
+
+std::unique_ptr<SavedSecurity> FakeMachine::takeOverKey(const RegistryKeyPath& key, bool)
+{
+    return std::make_unique<RecordedSecurity>(securityEvents, key.key);
+}
+
 std::u16string FakeMachine::errorText(uint32_t code)
 {
     return u"System error " + formatInt(code) + u".";

@@ -83,8 +83,10 @@ public:
     uint32_t deleteService(std::u16string_view name) override;
     uint32_t controlService(std::u16string_view, int, bool, uint32_t) override { return 0; }
     bool configureDataSource(bool, bool, std::u16string_view, std::u16string_view) override { return false; }
-    std::unique_ptr<SavedSecurity> takeOverFile(std::u16string_view, bool) override { return nullptr; }
-    std::unique_ptr<SavedSecurity> takeOverKey(const RegistryKeyPath&, bool) override { return nullptr; }
+    // Security taken over and put back, in order ("take KEY", "restore KEY").
+    std::vector<std::u16string> securityEvents;
+    std::unique_ptr<SavedSecurity> takeOverFile(std::u16string_view path, bool) override;
+    std::unique_ptr<SavedSecurity> takeOverKey(const RegistryKeyPath& key, bool) override;
     std::u16string errorText(uint32_t code) override;
     uint64_t tickCount() override { return ++ticks_; }
 

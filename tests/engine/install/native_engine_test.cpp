@@ -16,6 +16,7 @@
 #include "engine/commands/install_commands.h"
 #include "engine/install/native/native_paths.h"
 #include "engine/install/native/undo_log.h"
+#include "engine/script/validation.h"
 #include "fake_machine.h"
 
 using namespace pellion;
@@ -440,6 +441,46 @@ TEST(NativeLogs, AnUnfinishedUninstallGoesOnWhereItStopped)
     EXPECT_NE(machine.snapshot(), before);
     NativeRun(removal, machine).run();
     EXPECT_EQ(machine.snapshot(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NativeInstall, ThePermissionOverrideWrapsEachProtectedChangeAndIsPutBack)
+{
+    FakeMachine machine;
+    payload(machine);
+    machine.addFile(u"C:\\App\\app.exe", "old", 100);
+    machine.writeValue({rootCurrentUser, u"", u"Software\\Locked"}, u"Old", stringValue(u"x", RegistryKind::string));
+    CommandRun probe{ScriptBuilder{}};
+    ScriptBuilder script = nativeScript(logBase(probe), false);
+    script.add("Set Variable", {"NATIVE_OVERRIDE_PERMISSIONS", "true"})
+        .add("Set Variable", {"NATIVE_OVERWRITE", "ALWAYS"})
+        .add("Write Registry", {"", "1", "Software\\Locked", "New", "y", "TRUE", "FALSE"})
+        .add("Write Registry", {"", "1", "Software\\Fresh", "New", "y", "TRUE", "FALSE"});
+    installFiles(script, "C:\\App", "6A", {{"OFFLINE\\6A\\F1\\app.exe", ""}});
+    script.add("Delete Registry", {"1", "Software\\Locked", "Old", "FALSE"});
+    NativeRun run(script, machine);
+    run.run();
+    const std::vector<std::u16string> expected = {
+        u"take Software\\Locked", u"restore Software\\Locked",      // an existing key, written
+        u"take C:\\App\\app.exe", u"restore C:\\App\\app.exe",      // an existing file, replaced
+        u"take Software\\Locked", u"restore Software\\Locked",      // "Delete Registry"
+    };
+    EXPECT_EQ(machine.securityEvents, expected) << "a new key or file has no security of its own to take over";
+}
+
+TEST(NativeRecording, InstallFilesWithoutATargetFolderIsRejectedBeforeTheRun)
+{
+    for (const bool withTarget : {true, false}) {
+        ScriptBuilder script;
+        installFiles(script, withTarget ? "C:\\App" : "", "6A", payloadFiles);
+        FakeMachine machine;
+        NativeRun run(script, machine);
+        const ValidationResult result = ValidateScript(run.command.script.package, run.command.script.commands);
+        EXPECT_EQ(result.ok, withTarget);
+    }
 }
 
 }  // namespace
