@@ -125,6 +125,9 @@ struct CommandServices {
     WorkerHost* workers = &systemWorkerHost();
     DefaultAnswerPrompts defaultPrompts;
     NativePrompts* prompts = &defaultPrompts;
+    // The folder browser of the source acquisition: the folder the user
+    // chose, nothing when they gave up. None without a user interface.
+    std::function<std::optional<std::u16string>(std::u16string_view title)> chooseFolder;
     // Test hooks handed to the native engine (the fault-point engine only).
     std::function<void(EngineVariables&)> nativeAfterStep;
     std::function<void()> nativeAfterPass;

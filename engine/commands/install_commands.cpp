@@ -147,6 +147,49 @@ uint64_t matchingSize(CommandServices& services, const std::vector<std::u16strin
     return total;
 }
 
+constexpr std::u16string_view sourcesMissing =
+    u"Original setup sources required to complete operation, sources not found";
+
+bool holdsProductFile(MachineChanges& machine, const std::u16string& folder, const std::u16string& productCode)
+{
+    return !productCode.empty() && machine.fileFacts(withBackslash(folder) + productCode).exists;
+}
+
+// A maintenance run may start from the cached engine, far from the media the
+// files come from: the user is asked for the original sources until a folder
+// holding the product's marker file (directly or in its "data" folder) is found.
+void acquireSources(Statement& st, CommandServices& services)
+{
+    ScriptEnvironment& environment = st.environment();
+    const std::u16string& productCode = environment.identity.productCode;
+    MachineChanges& machine = *services.machine;
+    if (holdsProductFile(machine, environment.settings.mediaDir, productCode))
+        return;
+    while (!environment.settings.silent && services.chooseFolder) {
+        const auto chosen = services.chooseFolder(u"Please locate your original setup sources to continue operation");
+        if (!chosen)
+            break;
+        std::u16string media;
+        if (holdsProductFile(machine, *chosen, productCode))
+            media = withBackslash(*chosen);
+        else if (holdsProductFile(machine, withBackslash(*chosen) + u"data", productCode))
+            media = withBackslash(*chosen) + u"data\\";
+        if (media.empty())
+            continue;
+        environment.settings.mediaDir = media;
+        nativeEngineOf(st, services).context().mediaDir = media;
+        return;
+    }
+    st.variables().SetVariable(u"LASTERROR", sourcesMissing, u"Native Engine Source Acquisition");
+    throw ScriptError(std::u16string(sourcesMissing));
+}
+
+bool installsFiles(std::u16string_view command)
+{
+    return command == u"Install Files" || command == u"Install Assembly" || command == u"Install Service" ||
+           command == u"Install ODBC Driver";
+}
+
 void recordInstallation(Statement& st, CommandServices& services)
 {
     if (!nativeMode(st)) {
@@ -154,10 +197,14 @@ void recordInstallation(Statement& st, CommandServices& services)
         return;
     }
     const std::u16string& command = st.name();
+    const bool deferred = isTrue(st.variables().GetVariable(u"DELAYUNTIL_APPLYCHANGES"));
+    if (!deferred && installsFiles(command) && isTrue(st.variables().GetVariable(u"MAINTENANCE")) &&
+        st.package().mediaMode != 2)
+        acquireSources(st, services);
     std::vector<std::u16string> items = BuildActionData(st, services);
     NativeEngine& engine = nativeEngineOf(st, services);
     ActionRecord record{command, st.index(), joinCommaText(items), st.environment().bitnessMode};
-    if (isTrue(st.variables().GetVariable(u"DELAYUNTIL_APPLYCHANGES"))) {
+    if (deferred) {
         const uint64_t weight = command == u"Copy/Move Local Files" ? matchingSize(services, items) : weightOf(command);
         engine.appendDeferred(std::move(record), weight);
         return;

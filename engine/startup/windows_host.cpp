@@ -134,6 +134,7 @@ void WindowsStartupHost::runScript()
     WindowsNativePrompts prompts;
     builtins.services.machine = machine.get();
     builtins.services.prompts = &prompts;
+    builtins.services.chooseFolder = browseForFolder;
     // The fault-point engine's moments; the shipped engine answers 0 to both.
     if (const int steps = cancelAfterSteps(); steps > 0) {
         builtins.services.nativeAfterStep = [steps, done = 0](EngineVariables& variables) mutable {

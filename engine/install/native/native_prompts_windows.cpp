@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include "common/wide.h"
 
@@ -71,6 +72,24 @@ PromptAnswer WindowsNativePrompts::ask(std::u16string_view caption, std::u16stri
     default:
         return PromptAnswer::cancel;
     }
+}
+
+std::optional<std::u16string> browseForFolder(std::u16string_view title)
+{
+    const std::wstring text = toWide(title);
+    BROWSEINFOW browse{};
+    browse.hwndOwner = GetActiveWindow();
+    browse.lpszTitle = text.c_str();
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
+    if (!chosen)
+        return std::nullopt;
+    wchar_t path[MAX_PATH] = {};
+    const bool found = SHGetPathFromIDListW(chosen, path);
+    CoTaskMemFree(chosen);
+    if (!found)
+        return std::nullopt;
+    return fromWide(path);
 }
 
 }  // namespace pellion

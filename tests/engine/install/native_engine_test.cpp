@@ -484,3 +484,51 @@ TEST(NativeRecording, InstallFilesWithoutATargetFolderIsRejectedBeforeTheRun)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NativeRecording, AMaintenanceRunAsksForTheOriginalSourcesUntilItFindsThem)
+{
+    const std::u16string code = u"{5C2A9E41-7B3D-4E8F-A1C6-2D9B4F7E0A35}";
+    struct Case {
+        bool silent;
+        std::vector<std::u16string> answers;  // folders chosen, in order; then the user gives up
+        bool installed;
+    };
+    const Case cases[] = {
+        {true, {u"E:\\"}, false},                        // silent: never asked
+        {false, {}, false},                               // gives up at once
+        {false, {u"F:\\Nothing", u"E:\\"}, true},         // asked again until "data\" holds the marker
+    };
+    for (const Case& c : cases) {
+        FakeMachine machine;
+        machine.addFile(u"E:\\data\\" + code, "");
+        machine.addFile(u"E:\\data\\OFFLINE\\6A\\F1\\app.exe", "program", 200);
+        machine.addFolder(u"F:\\Nothing");
+        ScriptBuilder script;
+        script.productCode(toUtf8(code))
+            .add("Set Variable", {"NATIVE_ENGINE", "TRUE"})
+            .add("Set Variable", {"MAINTENANCE", "TRUE"});
+        installFiles(script, "C:\\App", "6A", {{"OFFLINE\\6A\\F1\\app.exe", ""}});
+        NativeRun run(script, machine, c.silent);
+        std::vector<std::u16string> answers = c.answers;
+        int asked = 0;
+        run.command.services.chooseFolder = [&](std::u16string_view) -> std::optional<std::u16string> {
+            ++asked;
+            if (answers.empty())
+                return std::nullopt;
+            const std::u16string answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        };
+        run.run();
+        EXPECT_EQ(machine.hasFile(u"C:\\App\\app.exe"), c.installed);
+        EXPECT_EQ(asked, c.silent ? 0 : static_cast<int>(c.answers.size()) + (c.installed ? 0 : 1));
+        if (!c.installed) {
+            EXPECT_EQ(run.variable(u"LASTERROR"),
+                      u"Original setup sources required to complete operation, sources not found");
+        }
+    }
+}
+
+}  // namespace
