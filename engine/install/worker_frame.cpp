@@ -55,6 +55,9 @@ WorkerEnd runWorker(EngineVariables& variables, WorkerHost& host, const WorkerRu
         variables.SetVariable(u"QUAV_IsCancelled", u"FALSE", u"Native Spooler");
         restoreCancel = true;
     }
+    constexpr std::u16string_view frameContext = u"Worker Frame";
+    variables.SetVariable(u"QUAV_thFinished", u"FALSE", frameContext);
+    variables.SetVariable(u"QUAV_thCancelled", u"FALSE", frameContext);
     bool stopAsked = false;
     const std::function<bool()> whileWaiting = [&]() {
         if (run.rollback || !isTrue(variables.GetVariable(u"QUAV_IsCancelled")))
@@ -63,12 +66,14 @@ WorkerEnd runWorker(EngineVariables& variables, WorkerHost& host, const WorkerRu
             variables.SetVariable(u"QUAV_LastActiveTick", variables.GetVariable(u"QUAV_LastDelegateTick"),
                                   u"Native Spooler");
             stopAsked = true;
+            variables.SetVariable(u"QUAV_thCancelled", u"TRUE", frameContext);
             if (run.stopRequested)
                 run.stopRequested();
         }
         return true;
     };
     host.run(work, whileWaiting, run.silent);
+    variables.SetVariable(u"QUAV_thFinished", u"TRUE", frameContext);
 
     WorkerEnd end = WorkerEnd::finished;
     if (isTrue(variables.GetVariable(u"QUAV_IsCancelled")) && !run.rollback) {

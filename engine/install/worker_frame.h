@@ -70,6 +70,7 @@ enum class WorkerEnd {
 };
 
 // Runs the work in the frame and applies the cancel convention afterwards.
+// QUAV_thFinished and QUAV_thCancelled tell the dialogs where the worker is.
 WorkerEnd runWorker(EngineVariables& variables, WorkerHost& host, const WorkerRun& run,
                     const std::function<void(WorkerSignals&)>& work);
 
