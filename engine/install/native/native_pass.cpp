@@ -340,6 +340,7 @@ NativePass::CopyOutcome NativePass::copyOneFile(std::u16string_view source, std:
         security = c_.machine.takeOverFile(targetPath,
                                            !isTrue(variable(u"NATIVE_OVERRIDE_NON_RESTORABLE_PERMISSIONS")));
     const std::u16string savedProgress = variable(u"NATIVE_PROGRESS");
+    setVariable(u"NATIVE_PROGRESS_BACKUP", savedProgress, u"Native Progress");
     const uint64_t progressBefore = progress_;
     std::u16string destination;
     const bool copied = attempt(
