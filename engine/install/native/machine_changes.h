@@ -44,8 +44,8 @@ struct FileFacts {
     bool folder = false;
     uint64_t size = 0;
     uint64_t modified = 0;  // FILETIME ticks (100 ns since 1601), UTC
-    // The four parts of the file version; nothing without version
-    // information or with "0.0.0.0".
+    // The four parts of the file version, filled only by fileVersion's
+    // callers that need it: reading it opens and maps the file.
     std::optional<std::array<uint16_t, 4>> version;
 };
 
@@ -91,7 +91,11 @@ public:
     virtual void useBitness(bool x64) = 0;
 
     // ---- files and folders
+    // Whether the path exists, as what, its size and time (no version).
     virtual FileFacts fileFacts(std::u16string_view path) = 0;
+    // The four parts of the file version; nothing without version
+    // information or with "0.0.0.0".
+    virtual std::optional<std::array<uint16_t, 4>> fileVersion(std::u16string_view path) = 0;
     virtual uint32_t createFolder(std::u16string_view folder) = 0;         // one level; existing counts as success
     virtual uint32_t removeEmptyFolder(std::u16string_view folder) = 0;    // fails when not empty
     virtual bool folderIsEmpty(std::u16string_view folder) = 0;

@@ -26,6 +26,7 @@ public:
     void useBitness(bool x64) override;
 
     FileFacts fileFacts(std::u16string_view path) override;
+    std::optional<std::array<uint16_t, 4>> fileVersion(std::u16string_view path) override;
     uint32_t createFolder(std::u16string_view folder) override;
     uint32_t removeEmptyFolder(std::u16string_view folder) override;
     bool folderIsEmpty(std::u16string_view folder) override;

@@ -106,7 +106,7 @@ DWORD CALLBACK reportCopyProgress(LARGE_INTEGER, LARGE_INTEGER transferred, LARG
     return context.report(static_cast<uint64_t>(transferred.QuadPart)) ? PROGRESS_CONTINUE : PROGRESS_CANCEL;
 }
 
-std::optional<std::array<uint16_t, 4>> fileVersion(const std::wstring& path)
+std::optional<std::array<uint16_t, 4>> versionOf(const std::wstring& path)
 {
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
@@ -173,9 +173,12 @@ FileFacts WindowsMachineChanges::fileFacts(std::u16string_view path)
     facts.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     facts.modified = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32)
                      | data.ftLastWriteTime.dwLowDateTime;
-    if (!facts.folder)
-        facts.version = fileVersion(wide);
     return facts;
+}
+
+std::optional<std::array<uint16_t, 4>> WindowsMachineChanges::fileVersion(std::u16string_view path)
+{
+    return versionOf(widePath(path));
 }
 
 uint32_t WindowsMachineChanges::createFolder(std::u16string_view folder)

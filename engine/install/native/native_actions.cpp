@@ -68,7 +68,7 @@ bool NativePass::carryOut(const ActionRecord& action, bool deferredPass)
     if (command == u"Write Registry")
         done = writeRegistry(items, false);
     else if (command == u"Install Files")
-        done = installFiles(items, deferredPass);
+        done = installFiles(items);
     else if (command == u"Create Folder")
         done = createFolder(items);
     else if (command == u"Delete Files")
@@ -86,13 +86,13 @@ bool NativePass::carryOut(const ActionRecord& action, bool deferredPass)
     else if (command == u"Control Service")
         done = controlService(items);
     else if (command == u"Install Service")
-        done = installService(items, deferredPass);
+        done = installService(items);
     else if (command == u"Create ODBC DSN")
         done = createOdbcDsn(items);
     else if (command == u"Install ODBC Driver")
-        done = installOdbcDriver(items, deferredPass);
+        done = installOdbcDriver(items);
     else if (command == u"Install Assembly")
-        done = installAssembly(items, deferredPass);
+        done = installAssembly(items);
     else
         attempt([]() { return errorInvalidData; }, u"Unknown installation action: " + command);
     logLine(u"        </" + command + u">");
@@ -226,7 +226,7 @@ bool NativePass::createFileType(const std::vector<std::u16string>& items)
 
 bool NativePass::copyGroup(std::u16string_view header, std::u16string_view targetFolder, uint32_t attributes,
                            bool stopAtFirstSkip, bool selfRegister, bool shared, bool permanent, bool keepExisting,
-                           bool deferredPass, std::u16string* lastFile)
+                           std::u16string* lastFile)
 {
     if (folderChain(targetFolder).empty()) {
         attempt([]() { return errorInvalidParameter; }, u"Target folder outside any drive: " + std::u16string(targetFolder));
@@ -249,7 +249,7 @@ bool NativePass::copyGroup(std::u16string_view header, std::u16string_view targe
             logLine(u"          < kept " + target + u" >");
         } else {
             step(target, 0);
-            outcome = copyOneFile(source, target, !permanent && !shared, deferredPass);
+            outcome = copyOneFile(source, target, !permanent && !shared, before);
         }
         if (outcome == CopyOutcome::copied) {
             if (attributes != attributeNormal) {
@@ -278,7 +278,7 @@ bool NativePass::copyGroup(std::u16string_view header, std::u16string_view targe
     return allDone;
 }
 
-bool NativePass::installFiles(const std::vector<std::u16string>& items, bool deferredPass)
+bool NativePass::installFiles(const std::vector<std::u16string>& items)
 {
     uint32_t attributes = 0;
     if (isTrue(item(items, 2)))
@@ -289,7 +289,7 @@ bool NativePass::installFiles(const std::vector<std::u16string>& items, bool def
         attributes |= attributeSystem;
     return copyGroup(item(items, 0), item(items, 1), attributes == 0 ? attributeNormal : attributes,
                      isTrue(item(items, 5)), isTrue(item(items, 6)), isTrue(item(items, 7)), isTrue(item(items, 8)),
-                     isTrue(item(items, 9)), deferredPass, nullptr);
+                     isTrue(item(items, 9)), nullptr);
 }
 
 bool NativePass::createFolder(const std::vector<std::u16string>& items)
@@ -343,7 +343,7 @@ bool NativePass::copyMoveLocalFiles(const std::vector<std::u16string>& items, bo
             step(target, 0);
         // A moved file is the user's only copy: undoing must not delete it,
         // so only copies are recorded for removal.
-        const CopyOutcome outcome = copyOneFile(source, target, copy, deferredPass);
+        const CopyOutcome outcome = copyOneFile(source, target, copy, c_.machine.fileFacts(target));
         if (outcome == CopyOutcome::copied && !copy) {
             c_.machine.setAttributes(source, attributeNormal);
             attempt([&]() { return c_.machine.deleteFile(source); }, source);
@@ -497,14 +497,14 @@ bool NativePass::controlService(const std::vector<std::u16string>& items)
     return done;
 }
 
-bool NativePass::installService(const std::vector<std::u16string>& items, bool deferredPass)
+bool NativePass::installService(const std::vector<std::u16string>& items)
 {
     // Header prefix: header, service name, display name, description, two
     // dependency items; then target folder, p7, p8, p11, p12, p13, p14, p15.
     const std::u16string& header = item(items, 0);
     const std::u16string& targetFolder = item(items, 6);
     std::u16string lastFile;
-    if (!copyGroup(header, targetFolder, attributeNormal, false, false, false, false, false, deferredPass, &lastFile))
+    if (!copyGroup(header, targetFolder, attributeNormal, false, false, false, false, false, &lastFile))
         return false;
     ServiceFields service;
     service.name = item(items, 1);
@@ -558,13 +558,13 @@ bool NativePass::createOdbcDsn(const std::vector<std::u16string>& items)
     return true;
 }
 
-bool NativePass::installOdbcDriver(const std::vector<std::u16string>& items, bool deferredPass)
+bool NativePass::installOdbcDriver(const std::vector<std::u16string>& items)
 {
     const std::u16string& header = item(items, 0);
     const std::u16string& driver = item(items, 1);
     const std::u16string& targetFolder = item(items, 2);
     std::u16string lastFile;
-    if (!copyGroup(header, targetFolder, attributeNormal, false, false, false, false, false, deferredPass, &lastFile))
+    if (!copyGroup(header, targetFolder, attributeNormal, false, false, false, false, false, &lastFile))
         return false;
     const std::u16string key = u"SOFTWARE\\ODBC\\ODBCINST.INI\\" + driver;
     const RegistryKeyPath driverKey{rootLocalMachine, u"", key};
@@ -588,12 +588,12 @@ bool NativePass::installOdbcDriver(const std::vector<std::u16string>& items, boo
     return ok;
 }
 
-bool NativePass::installAssembly(const std::vector<std::u16string>& items, bool deferredPass)
+bool NativePass::installAssembly(const std::vector<std::u16string>& items)
 {
     const std::u16string& header = item(items, 0);
     const std::u16string& targetFolder = item(items, 1);
     if (!isTrue(item(items, 2)))
-        return copyGroup(header, targetFolder, attributeNormal, false, false, false, false, false, deferredPass, nullptr);
+        return copyGroup(header, targetFolder, attributeNormal, false, false, false, false, false, nullptr);
     // The global assembly cache belongs to the .NET runtime, which this
     // engine does not carry: the failure goes to the error processor.
     for (const auto& [mediaPath, subfolder] : headerGroup(c_.package, header)) {

@@ -50,11 +50,11 @@ std::u16string dateText(uint64_t fileTime)
 
 }  // namespace
 
-std::u16string versionText(const FileFacts& facts)
+std::u16string versionText(const std::optional<std::array<uint16_t, 4>>& version)
 {
-    if (!facts.version)
+    if (!version)
         return u"<no version information>";
-    const auto& v = *facts.version;
+    const auto& v = *version;
     return formatInt(v[0]) + u"." + formatInt(v[1]) + u"." + formatInt(v[2]) + u"." + formatInt(v[3]);
 }
 
@@ -202,13 +202,18 @@ bool NativePass::addUndo(std::u16string action, std::vector<std::u16string> elem
 
 bool NativePass::createFolderPath(std::u16string_view folder, bool record)
 {
+    const std::u16string known = asciiUpperCase(withBackslash(folder));
+    if (knownFolders_.count(known))
+        return true;
     const std::vector<std::u16string> chain = folderChain(folder);
     std::vector<std::u16string> created;
     for (const auto& part : chain)
-        if (!c_.machine.fileFacts(part).exists)
+        if (!knownFolders_.count(asciiUpperCase(withBackslash(part))) && !c_.machine.fileFacts(part).exists)
             created.push_back(part);
     if (created.empty()) {
         const FileFacts facts = c_.machine.fileFacts(std::u16string(folder));
+        if (facts.exists && facts.folder)
+            knownFolders_.insert(known);
         return facts.exists && facts.folder;
     }
     std::vector<std::u16string> deepestFirst(created.rbegin(), created.rend());
@@ -221,25 +226,29 @@ bool NativePass::createFolderPath(std::u16string_view folder, bool record)
             return false;
         }
     }
+    for (const auto& part : chain)
+        knownFolders_.insert(asciiUpperCase(withBackslash(part)));
     logLine(u"        < " + std::u16string(folder) + u" >");
     return true;
 }
 
 // ---- the overwrite rules
 
-bool NativePass::sourceIsNewer(const FileFacts& source, const FileFacts& target) const
+bool NativePass::sourceIsNewer(std::u16string_view source, std::u16string_view target, const FileFacts& sourceFacts,
+                               const FileFacts& targetFacts)
 {
-    if (source.version && target.version)
-        return *source.version > *target.version;
-    if (target.version)
+    const auto targetVersion = c_.machine.fileVersion(target);
+    const auto sourceVersion = c_.machine.fileVersion(source);
+    if (sourceVersion && targetVersion)
+        return *sourceVersion > *targetVersion;
+    if (targetVersion)
         return false;
-    return source.modified > target.modified;
+    return sourceFacts.modified > targetFacts.modified;
 }
 
 bool NativePass::replaceExisting(std::u16string_view source, std::u16string_view target,
                                  const FileFacts& sourceFacts, const FileFacts& targetFacts)
 {
-    (void)source;
     const std::u16string overwrite = variable(u"NATIVE_OVERWRITE");
     const bool older = isTrue(variable(u"NATIVE_OVERWRITE_OLDER"));
     if (equalsNoCase(overwrite, u"NEVER"))
@@ -247,7 +256,7 @@ bool NativePass::replaceExisting(std::u16string_view source, std::u16string_view
     const bool always = equalsNoCase(overwrite, u"ALWAYS");
     if (always && older)
         return true;
-    const bool newer = sourceIsNewer(sourceFacts, targetFacts);
+    const bool newer = sourceIsNewer(source, target, sourceFacts, targetFacts);
     if (newer && always)
         return true;
     if (!newer && !older)
@@ -255,8 +264,8 @@ bool NativePass::replaceExisting(std::u16string_view source, std::u16string_view
     if (always)
         return false;
     const std::u16string text = std::u16string(target) + std::u16string(twoBreaks) + u"Old file version: " +
-                                versionText(targetFacts) + u"\rOld file date: " + dateText(targetFacts.modified) +
-                                std::u16string(twoBreaks) + u"New file version: " + versionText(sourceFacts) +
+                                versionText(c_.machine.fileVersion(target)) + u"\rOld file date: " + dateText(targetFacts.modified) +
+                                std::u16string(twoBreaks) + u"New file version: " + versionText(c_.machine.fileVersion(source)) +
                                 u"\rNew file date: " + dateText(sourceFacts.modified) + std::u16string(twoBreaks) +
                                 u"Would you like to overwrite this file?";
     switch (ask(u"Overwrite", text, false)) {
@@ -279,10 +288,21 @@ bool NativePass::replaceExisting(std::u16string_view source, std::u16string_view
 
 // ---- copying one file
 
-std::optional<std::u16string> NativePass::freeTarget(std::u16string_view target)
+bool NativePass::onSameVolume(std::u16string_view source, std::u16string_view target)
+{
+    const std::u16string key = asciiUpperCase(folderOf(source) + u"|" + folderOf(target));
+    const auto known = sameVolume_.find(key);
+    if (known != sameVolume_.end())
+        return known->second;
+    const bool same = c_.machine.sameVolume(source, target);
+    sameVolume_.emplace(key, same);
+    return same;
+}
+
+std::optional<std::u16string> NativePass::freeTarget(std::u16string_view target, bool exists)
 {
     const std::u16string path(target);
-    if (!c_.machine.fileFacts(path).exists)
+    if (!exists)
         return path;
     // A read-only target could not be replaced; the attribute is all that changes here.
     c_.machine.setAttributes(path, attributeNormal);
@@ -317,7 +337,7 @@ std::optional<std::u16string> NativePass::freeTarget(std::u16string_view target)
 }
 
 NativePass::CopyOutcome NativePass::copyOneFile(std::u16string_view source, std::u16string_view target,
-                                                bool recordDelete, bool deferredProgress)
+                                                bool recordDelete, const FileFacts& targetFacts)
 {
     const std::u16string sourcePath(source);
     const std::u16string targetPath(target);
@@ -326,7 +346,6 @@ NativePass::CopyOutcome NativePass::copyOneFile(std::u16string_view source, std:
         attempt([]() { return errorFileNotFound; }, sourcePath);
         return CopyOutcome::failed;
     }
-    const FileFacts targetFacts = c_.machine.fileFacts(targetPath);
     if (targetFacts.exists && !replaceExisting(sourcePath, targetPath, sourceFacts, targetFacts)) {
         logLine(u"          < skipped " + targetPath + u" >");
         return CopyOutcome::skipped;
@@ -343,15 +362,19 @@ NativePass::CopyOutcome NativePass::copyOneFile(std::u16string_view source, std:
     setVariable(u"NATIVE_PROGRESS_BACKUP", savedProgress, u"Native Progress");
     const uint64_t progressBefore = progress_;
     std::u16string destination;
+    bool firstTry = true;
     const bool copied = attempt(
         [&]() -> uint32_t {
             progress_ = progressBefore;
-            const auto free = freeTarget(targetPath);
+            // A retry looks again: the first try may have moved the old file aside.
+            const bool exists = firstTry ? targetFacts.exists : c_.machine.fileFacts(targetPath).exists;
+            firstTry = false;
+            const auto free = freeTarget(targetPath, exists);
             if (!free)
                 return errorAccessDenied;
             destination = *free;
-            const bool link = destination == targetPath && !targetFacts.exists &&
-                              isTrue(variable(u"NATIVE_HARDLINK")) && c_.machine.sameVolume(sourcePath, targetPath);
+            const bool link = destination == targetPath && !exists &&
+                              isTrue(variable(u"NATIVE_HARDLINK")) && onSameVolume(sourcePath, targetPath);
             if (link) {
                 const uint32_t code = c_.machine.hardLink(sourcePath, targetPath);
                 if (code == 0) {
@@ -371,7 +394,6 @@ NativePass::CopyOutcome NativePass::copyOneFile(std::u16string_view source, std:
             });
         },
         targetPath);
-    (void)deferredProgress;
     security.reset();
     if (!copied) {
         progress_ = progressBefore;

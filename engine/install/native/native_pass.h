@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,15 +48,18 @@ private:
     // ---- files and folders
     bool createFolderPath(std::u16string_view folder, bool record);
     enum class CopyOutcome { copied, skipped, failed };
+    // `targetFacts`: what the caller already knows of the target.
     CopyOutcome copyOneFile(std::u16string_view source, std::u16string_view target, bool recordDelete,
-                            bool deferredProgress);
-    bool sourceIsNewer(const FileFacts& source, const FileFacts& target) const;
+                            const FileFacts& targetFacts);
+    bool sourceIsNewer(std::u16string_view source, std::u16string_view target, const FileFacts& sourceFacts,
+                       const FileFacts& targetFacts);
     // The overwrite rules: true to replace an existing target.
     bool replaceExisting(std::u16string_view source, std::u16string_view target, const FileFacts& sourceFacts,
                          const FileFacts& targetFacts);
     // Frees an existing target; the path to copy to (the target, or a
     // restart placeholder); nothing on failure.
-    std::optional<std::u16string> freeTarget(std::u16string_view target);
+    std::optional<std::u16string> freeTarget(std::u16string_view target, bool exists);
+    bool onSameVolume(std::u16string_view source, std::u16string_view target);
     void registerFile(std::u16string_view file, bool restartCopy);
     void countSharedFile(std::u16string_view file, bool existedBefore, bool permanent, bool selfRegistered);
 
@@ -62,10 +67,10 @@ private:
     bool writeRegistry(const std::vector<std::u16string>& items, bool nested);
     bool writeRegistryValue(const RegistryKeyPath& key, std::u16string_view name, std::u16string_view data,
                             std::u16string_view kind, bool permanent, std::u16string_view rootText);
-    bool installFiles(const std::vector<std::u16string>& items, bool deferredPass);
+    bool installFiles(const std::vector<std::u16string>& items);
     bool copyGroup(std::u16string_view header, std::u16string_view targetFolder, uint32_t attributes,
                    bool stopAtFirstSkip, bool selfRegister, bool shared, bool permanent, bool keepExisting,
-                   bool deferredPass, std::u16string* lastFile);
+                   std::u16string* lastFile);
     bool createFolder(const std::vector<std::u16string>& items);
     bool deleteFiles(const std::vector<std::u16string>& items);
     bool copyMoveLocalFiles(const std::vector<std::u16string>& items, bool deferredPass);
@@ -74,10 +79,10 @@ private:
     bool createShortcut(const std::vector<std::u16string>& items);
     bool createFileType(const std::vector<std::u16string>& items);
     bool controlService(const std::vector<std::u16string>& items);
-    bool installService(const std::vector<std::u16string>& items, bool deferredPass);
+    bool installService(const std::vector<std::u16string>& items);
     bool createOdbcDsn(const std::vector<std::u16string>& items);
-    bool installOdbcDriver(const std::vector<std::u16string>& items, bool deferredPass);
-    bool installAssembly(const std::vector<std::u16string>& items, bool deferredPass);
+    bool installOdbcDriver(const std::vector<std::u16string>& items);
+    bool installAssembly(const std::vector<std::u16string>& items);
 
     // ---- undo
     int undoLogs(bool uninstall);
@@ -97,6 +102,10 @@ private:
     // A failure no one chose to ignore (a silent run, an aborted setup): the
     // action fails rather than report an incomplete change as done.
     bool failedUnattended_ = false;
+    // Folders this pass saw or made (upper case), so a payload of many files
+    // does not walk its folder chain once per file.
+    std::set<std::u16string> knownFolders_;
+    std::map<std::u16string, bool> sameVolume_;
 };
 
 // The file names of a header group: (media path, target subfolder) pairs.
@@ -104,7 +113,7 @@ std::vector<std::pair<std::u16string, std::u16string>> headerGroup(const TScript
                                                                     std::u16string_view header);
 
 // Version "a.b.c.d" or "<no version information>".
-std::u16string versionText(const FileFacts& facts);
+std::u16string versionText(const std::optional<std::array<uint16_t, 4>>& version);
 
 // The created keys of a key path, deepest first, given which prefixes exist.
 std::vector<std::u16string> keyPrefixes(std::u16string_view key);

@@ -291,6 +291,21 @@ int NativePass::undoLogs(bool uninstall)
     progress_ = 0;
     backwards_ = !uninstall;
     int result = 1;
+    // Where the logs are to be cut next. Records whose undo can run twice
+    // without harm are cut in batches; a counting record is cut before its
+    // undo, so a removal stopped at any point never counts twice.
+    std::optional<size_t> cutAt;
+    size_t uncut = 0;
+    auto cut = [&]() {
+        if (!cutAt)
+            return;
+        if (set)
+            undo.cutBack(*cutAt, set->offsets[*cutAt]);
+        else
+            undo.cutHeld(*cutAt);
+        cutAt.reset();
+        uncut = 0;
+    };
     try {
         for (size_t i = records.size(); i-- > first;) {
             const UndoRecord& record = records[i];
@@ -299,17 +314,16 @@ int NativePass::undoLogs(bool uninstall)
             logLine(u"        < " + joinCommaText(record.elements) + u" >");
             useBitness(record.bitness);
             const bool leavesFirst = countsSomething(record.action);
-            auto leaveLogs = [&]() {
-                if (set)
-                    undo.cutBack(i, set->offsets[i]);
-                else
-                    undo.cutHeld(i);
-            };
-            if (leavesFirst)
-                leaveLogs();
+            if (leavesFirst) {
+                cutAt = i;
+                cut();
+            }
             undoRecord(record);
-            if (!leavesFirst)
-                leaveLogs();
+            if (!leavesFirst) {
+                cutAt = i;
+                if (++uncut >= 256)
+                    cut();
+            }
             logLine(u"        </" + record.action + u">");
             progress_ += record.weight;
             publishProgress(progressLabel(record, elements));
@@ -322,6 +336,7 @@ int NativePass::undoLogs(bool uninstall)
     } catch (const PassAborted&) {
         result = 0;
     }
+    cut();
     useBitness(previousBitness);
     total_ = previousTotal;
     backwards_ = false;

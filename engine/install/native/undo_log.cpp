@@ -62,25 +62,6 @@ FileLines completeLines(std::string_view bytes)
     return result;
 }
 
-bool appendBytes(const std::u16string& path, std::string_view bytes)
-{
-    std::ofstream out(fsPath(path), std::ios::binary | std::ios::app);
-    if (!out)
-        return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    return static_cast<bool>(out);
-}
-
-std::optional<uint64_t> sizeOf(const std::u16string& path)
-{
-    std::error_code error;
-    const auto size = std::filesystem::file_size(fsPath(path), error);
-    if (error)
-        return std::nullopt;
-    return size;
-}
-
 bool cutFile(const std::u16string& path, uint64_t size)
 {
     std::error_code error;
@@ -160,10 +141,32 @@ std::optional<LogSet> readLogSet(std::u16string_view base, bool missingIsEmpty)
     return set;
 }
 
+UndoLog::~UndoLog()
+{
+    closeFiles();
+}
+
+void UndoLog::closeFiles()
+{
+    for (auto& file : files_)
+        file.reset();
+}
+
+bool UndoLog::cutFiles(const std::array<uint64_t, logFileCount>& ends)
+{
+    closeFiles();
+    bool cut = true;
+    for (size_t i = 0; i < logFileCount; ++i)
+        cut = cutFile(logFileName(base_, i), ends[i]) && cut;
+    sizes_ = ends;
+    return cut;
+}
+
 bool UndoLog::useBase(std::u16string_view base)
 {
     if (base == base_ && knowsRunStart_)
         return true;
+    closeFiles();
     if (base.empty()) {
         base_.clear();
         knowsRunStart_ = false;
@@ -184,6 +187,7 @@ bool UndoLog::useBase(std::u16string_view base)
     }
     base_ = base;
     knowsRunStart_ = true;
+    sizes_ = set->offsets.back();
     runStart_ = set->records.size();
     runOffsets_.clear();
     std::vector<UndoRecord> held = std::move(held_);
@@ -199,17 +203,19 @@ bool UndoLog::useBase(std::u16string_view base)
 
 bool UndoLog::writeThrough(const UndoRecord& record)
 {
-    std::array<uint64_t, logFileCount> starts{};
-    for (size_t i = 0; i < logFileCount; ++i)
-        starts[i] = sizeOf(logFileName(base_, i)).value_or(0);
+    const std::array<uint64_t, logFileCount> starts = sizes_;
     const auto lines = recordLines(record);
     for (size_t i = 0; i < logFileCount; ++i) {
-        if (!appendBytes(logFileName(base_, i), lines[i])) {
+        auto& file = files_[i];
+        if (!file)
+            file = std::make_unique<std::ofstream>(fsPath(logFileName(base_, i)), std::ios::binary | std::ios::app);
+        // Flushed at once: the record must be in the file before its change.
+        if (!*file || !file->write(lines[i].data(), static_cast<std::streamsize>(lines[i].size())) || !file->flush()) {
             // Leave the set as it was: no half record.
-            for (size_t k = 0; k <= i; ++k)
-                cutFile(logFileName(base_, k), starts[k]);
+            cutFiles(starts);
             return false;
         }
+        sizes_[i] += lines[i].size();
     }
     runOffsets_.push_back(starts);
     return true;
@@ -237,16 +243,13 @@ void UndoLog::dropLast()
     }
     if (runOffsets_.empty())
         return;
-    for (size_t i = 0; i < logFileCount; ++i)
-        cutFile(logFileName(base_, i), runOffsets_.back()[i]);
+    cutFiles(runOffsets_.back());
     runOffsets_.pop_back();
 }
 
 bool UndoLog::cutBack(size_t count, const std::array<uint64_t, logFileCount>& ends)
 {
-    bool cut = true;
-    for (size_t i = 0; i < logFileCount; ++i)
-        cut = cutFile(logFileName(base_, i), ends[i]) && cut;
+    const bool cut = cutFiles(ends);
     while (!runOffsets_.empty() && runOffsets_.back()[0] >= ends[0])
         runOffsets_.pop_back();
     runStart_ = std::min<uint64_t>(runStart_, count);

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +60,11 @@ std::vector<std::u16string> unfoldElements(std::u16string_view action, std::vect
 // there is no base, so a rollback still finds it.
 class UndoLog {
 public:
+    UndoLog() = default;
+    UndoLog(const UndoLog&) = delete;
+    UndoLog& operator=(const UndoLog&) = delete;
+    ~UndoLog();
+
     // No records at all while switched off (NATIVE_LOGGING "FALSE").
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool enabled() const { return enabled_; }
@@ -88,6 +95,10 @@ public:
 
 private:
     bool writeThrough(const UndoRecord& record);
+    // The four files stay open while records are appended one by one; they
+    // are closed before any of them is cut.
+    void closeFiles();
+    bool cutFiles(const std::array<uint64_t, logFileCount>& ends);
 
     bool enabled_ = true;
     std::u16string base_;
@@ -96,6 +107,8 @@ private:
     // Where each record of this run starts in the four files.
     std::vector<std::array<uint64_t, logFileCount>> runOffsets_;
     std::vector<UndoRecord> held_;
+    std::array<uint64_t, logFileCount> sizes_{};
+    std::array<std::unique_ptr<std::ofstream>, logFileCount> files_;
 };
 
 }  // namespace pellion

@@ -108,8 +108,14 @@ FileFacts FakeMachine::fileFacts(std::u16string_view path)
     facts.folder = found->second.folder;
     facts.size = found->second.content.size();
     facts.modified = found->second.modified;
-    facts.version = found->second.version;
     return facts;
+}
+
+std::optional<std::array<uint16_t, 4>> FakeMachine::fileVersion(std::u16string_view path)
+{
+    ++versionReads;
+    const auto found = files.find(upper(path));
+    return found == files.end() ? std::nullopt : found->second.version;
 }
 
 uint32_t FakeMachine::createFolder(std::u16string_view folder)

@@ -50,6 +50,8 @@ public:
     // ---- MachineChanges
     void useBitness(bool x64View) override { x64 = x64View; }
     FileFacts fileFacts(std::u16string_view path) override;
+    std::optional<std::array<uint16_t, 4>> fileVersion(std::u16string_view path) override;
+    int versionReads = 0;
     uint32_t createFolder(std::u16string_view folder) override;
     uint32_t removeEmptyFolder(std::u16string_view folder) override;
     bool folderIsEmpty(std::u16string_view folder) override;

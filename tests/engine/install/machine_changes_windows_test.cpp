@@ -417,7 +417,7 @@ TEST_F(MachineChangesTest, FileFactsGiveSizeTimeAndTheVersionResource)
         const FileFacts facts = machine_->fileFacts(c.path);
         EXPECT_EQ(facts.exists, c.exists);
         EXPECT_EQ(facts.folder, c.folder);
-        EXPECT_EQ(facts.version, c.version);
+        EXPECT_EQ(machine_->fileVersion(c.path), c.version);
     }
     const FileFacts facts = machine_->fileFacts(plain);
     EXPECT_EQ(facts.size, 12u);
