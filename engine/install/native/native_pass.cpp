@@ -112,7 +112,9 @@ void NativePass::step(std::u16string_view label, uint64_t weight)
     publishProgress(label);
     if (c_.afterStep)
         c_.afterStep(c_.variables);
-    if (signals_.stopRequested())
+    // The user's cancel is read here as well as through the interface's stop
+    // request, so a pass stops at the step the cancel arrived in.
+    if (signals_.stopRequested() || isTrue(variable(u"QUAV_IsCancelled")))
         stopped_ = true;
 }
 

@@ -327,7 +327,7 @@ int NativePass::undoLogs(bool uninstall)
             logLine(u"        </" + record.action + u">");
             progress_ += record.weight;
             publishProgress(progressLabel(record, elements));
-            if (signals_.stopRequested() && uninstall) {
+            if (uninstall && (signals_.stopRequested() || isTrue(variable(u"QUAV_IsCancelled")))) {
                 stopped_ = true;
                 result = 0;
                 break;

@@ -172,10 +172,9 @@ bool UndoLog::useBase(std::u16string_view base)
         knowsRunStart_ = false;
         return true;
     }
+    // The folder is made with the first record, not before: a base that
+    // never receives one leaves nothing behind.
     std::error_code error;
-    const auto folder = fsPath(base).parent_path();
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, error);
     const auto set = readLogSet(base, true);
     if (!set)
         return false;
@@ -207,6 +206,12 @@ bool UndoLog::writeThrough(const UndoRecord& record)
     const auto lines = recordLines(record);
     for (size_t i = 0; i < logFileCount; ++i) {
         auto& file = files_[i];
+        if (!file && i == 0) {
+            std::error_code error;
+            const auto folder = fsPath(base_).parent_path();
+            if (!folder.empty())
+                std::filesystem::create_directories(folder, error);
+        }
         if (!file)
             file = std::make_unique<std::ofstream>(fsPath(logFileName(base_, i)), std::ios::binary | std::ios::app);
         // Flushed at once: the record must be in the file before its change.
