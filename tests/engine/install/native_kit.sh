@@ -86,7 +86,7 @@ snapshot() {
             "$PELLION_WINE" reg query "$shared_dlls" /reg:$view 2>/dev/null | tr -d '\r' | grep -iF "C:\\$NAME\\" || true
         done
         echo "== moves at restart"
-        kit_program pendingmoves list | grep -iF "\\$NAME\\" || true
+        pending_moves
         echo "== files"
         (cd "$drive_c" && find "$NAME" 2>/dev/null | sort) || true
         echo "== ini"
@@ -242,4 +242,28 @@ wait_for() {
 # cleanup after runs that were killed.
 support_folders_now() {
     ls -d "$(temp_folder)"/oxa* 2>/dev/null | sort || true
+}
+
+# pending_moves: the moves at restart that concern the product, one per line
+# "<source>\t<destination>" as the system stores them ("\??\" names, "!" for
+# a replacement, an empty destination for a deletion).
+pending_moves() {
+    kit_program pendingmoves list | grep -iF "\\$NAME\\" || true
+}
+
+# restart_moves: does what the next restart would do with the product's
+# pending moves (no restart comes under Wine), and forgets them.
+restart_moves() {
+    local source destination
+    while IFS=$'\t' read -r source destination; do
+        source=$("$PELLION_WINE" winepath -u "${source#\\??\\}" 2>/dev/null | tr -d '\r')
+        if [ -z "$destination" ]; then
+            rm -f "$source"
+        else
+            destination=${destination#!}
+            destination=$("$PELLION_WINE" winepath -u "${destination#\\??\\}" 2>/dev/null | tr -d '\r')
+            mv -f "$source" "$destination"
+        fi
+    done < <(pending_moves)
+    kit_program pendingmoves forget "\\$NAME\\" >/dev/null
 }
