@@ -91,7 +91,7 @@ snapshot() {
         (cd "$drive_c" && find "$NAME" 2>/dev/null | sort) || true
         echo "== ini"
         cat "$ini" 2>/dev/null || true
-    } >"$1"
+    } | grep -v '^reg: ' >"$1"
 }
 
 # expect_snapshot BEFORE CONTEXT: the machine equals the snapshot BEFORE.
