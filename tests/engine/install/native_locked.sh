@@ -7,6 +7,10 @@
 # the next restart, and the new file takes its place ("COMPLETE"). Both moves
 # are in the session manager's list; the test carries them out as the restart
 # would, and the removal then leaves the machine as it was.
+# A removal while the file is held: without sharing, the file is deleted at
+# the next restart ("REBOOT"); with deletion shared, it goes once the holder
+# lets go. Either way the folders around it were in use when the removal
+# came, so they stay behind, empty.
 set -eu
 . "$PELLION_SOURCE/tests/engine/install/native_kit.sh"
 
@@ -39,24 +43,33 @@ write_source "$work/remove" TRUE "$remove_body"
 build_setup "$work/remove" "$work/remove-setup"
 snapshot "$work/before"
 
-# sharing | result | the moves scheduled for the restart
-cases="none|REBOOT|\\??\\C:\\ProgramData\\$REVISION_CODE\\move.0	!\\??\\$app_windows
-delete|COMPLETE|\\??\\$app_windows.0	"
-while IFS='|' read -r sharing result moves; do
+# hold SHARING: another program holds app.txt (sharing "none" or "delete").
+hold() {
+    rm -f "$work/ready" "$work/release"
+    local options=()
+    [ "$1" = none ] || options=(--share-delete)
+    "$PELLION_WINE" "$PELLION_BIN/holdfile.exe" "${options[@]}" "$app_windows" "$(windows_path "$work")\\ready" \
+        "$(windows_path "$work")\\release" >"$work/holder.out" &
+    holder=$!
+    wait_for "$work/ready" 60
+}
+release() {
+    touch "$work/release"
+    wait "$holder" || fail "the holder ended with $?: $(cat "$work/holder.out")"
+    holder=
+}
+
+# sharing | reinstallation's result | the moves it scheduled | removal's result | the moves it scheduled
+cases="none|REBOOT|\\??\\C:\\ProgramData\\$REVISION_CODE\\move.0	!\\??\\$app_windows|REBOOT|\\??\\$app_windows	
+delete|COMPLETE|\\??\\$app_windows.0	|COMPLETE|"
+while IFS='|' read -r sharing result moves removal_result removal_moves; do
     native_logs
     expect_exit 0 "$work/old-setup/setup.exe" /s
     expect_result COMPLETE "the first installation ($sharing)"
     # The installed file is older than the new one whatever the clock did.
     touch -d '2001-01-01 12:00' "$app"
 
-    rm -f "$work/ready" "$work/release"
-    options=()
-    [ "$sharing" = none ] || options=(--share-delete)
-    "$PELLION_WINE" "$PELLION_BIN/holdfile.exe" "${options[@]}" "$app_windows" "$(windows_path "$work")\\ready" \
-        "$(windows_path "$work")\\release" >"$work/holder.out" &
-    holder=$!
-    wait_for "$work/ready" 60
-
+    hold "$sharing"
     expect_exit 0 "$work/new-setup/setup.exe" /s
     expect_result "$result" "the reinstallation over the held file ($sharing)"
     [ "$(pending_moves)" = "$moves" ] || fail "moves at restart ($sharing): '$(pending_moves)', expected '$moves'"
@@ -68,9 +81,7 @@ while IFS='|' read -r sharing result moves; do
         [ "$(cat "$app.0")" = "the program" ] || fail "the held file was not moved aside to app.txt.0"
     fi
 
-    touch "$work/release"
-    wait "$holder" || fail "the holder ended with $?: $(cat "$work/holder.out")"
-    holder=
+    release
     restart_moves
     [ "$(cat "$app")" = "the new program" ] || fail "after the restart the new file is not in place ($sharing)"
     [ ! -e "$app.0" ] || fail "after the restart app.txt.0 is still there"
@@ -78,5 +89,21 @@ while IFS='|' read -r sharing result moves; do
     expect_exit 0 "$work/remove-setup/setup.exe" /s
     expect_result COMPLETE "the removal ($sharing)"
     expect_snapshot "$work/before" "the removal after the held file ($sharing)"
+
+    native_logs
+    expect_exit 0 "$work/old-setup/setup.exe" /s
+    expect_result COMPLETE "the installation before the held removal ($sharing)"
+    hold "$sharing"
+    expect_exit 0 "$work/remove-setup/setup.exe" /s
+    expect_result "$removal_result" "the removal of the held file ($sharing)"
+    [ "$(pending_moves)" = "$removal_moves" ] \
+        || fail "moves at restart after the held removal ($sharing): '$(pending_moves)', expected '$removal_moves'"
+    [ ! -e "$target/App/docs" ] || fail "the held removal left the folder that was not in use ($sharing)"
+    release
+    restart_moves
+    left=$(cd "$drive_c" && find "$NAME" | sort | tr '\n' ' ')
+    [ "$left" = "$NAME $NAME/App $NAME/App/bin " ] || fail "after the held removal and the restart: $left"
+    rm -r "$target"
+    expect_snapshot "$work/before" "the removal of the held file ($sharing)"
 done <<<"$cases"
 echo "PASS"
