@@ -28,6 +28,8 @@ echo "the new read me" >"$PAYLOAD/docs/readme.txt"
 cp "$PELLION_BIN/version-1.2.dll" "$PAYLOAD/bin/tool.dll"
 write_source "$work/remove" TRUE "$remove_body"
 build_setup "$work/remove" "$work/remove-setup"
+mkdir -p "$work/temp"
+temp_windows=$(windows_path "$work/temp")
 snapshot "$work/before"
 
 driver() {
@@ -92,7 +94,10 @@ $apply_body"
     if [ "$answer" = - ]; then
         expect_exit 0 "$setup/setup.exe" /s
     else
-        "$PELLION_WINE" "$PELLION_BIN/launch.exe" "$setup/setup.exe" >"$work/launch.out" &
+        # A private temporary folder: a setup ended by the cleanup leaves its
+        # support folder behind.
+        "$PELLION_WINE" "$PELLION_BIN/launch.exe" --env "TMP=$temp_windows" --env "TEMP=$temp_windows" \
+            "$setup/setup.exe" >"$work/launch.out" &
         setup_pid=$!
         answer "$answer"
         wait "$setup_pid"
