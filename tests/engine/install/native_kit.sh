@@ -130,10 +130,11 @@ build_faulty_setup() {
         --oxa "$PELLION_BIN/oxa.lib" --name setup >/dev/null || fail "setupbuilder could not build $1 with fault points"
 }
 
-# install_files_body FOLDER [SHARED]: "Install Files" of the payload into FOLDER.
+# install_files_body FOLDER [SHARED [STOP-AT-FIRST-SKIP [KEEP-EXISTING]]]:
+# "Install Files" of the payload into FOLDER (the flags "TRUE" or "FALSE").
 install_files_body() {
-    printf 'Install Files\n  @files |payload\n  |\n  |\n  |%s\n' "$1"
-    printf '  |FALSE\n  |FALSE\n  |FALSE\n  |FALSE\n  |\n  |FALSE\n  |%s\n  |FALSE\n  |FALSE\n' "${2:-FALSE}"
+    printf 'Install Files\n  @files |payload\n  |\n  |\n  |%s\n  |FALSE\n  |FALSE\n  |FALSE\n  |%s\n' "$1" "${3:-FALSE}"
+    printf '  |\n  |FALSE\n  |%s\n  |FALSE\n  |%s\n' "${2:-FALSE}" "${4:-FALSE}"
 }
 
 apply_body='Apply Changes

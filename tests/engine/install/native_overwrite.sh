@@ -3,11 +3,13 @@
 # NATIVE_OVERWRITE "ALWAYS", "NEVER" or anything else ("PROMPT", which asks)
 # and NATIVE_OVERWRITE_OLDER, against a target prepared older or newer than
 # the source (the installed source carries the time of the run), and with
-# version resources, which decide before the times do. A silent run answers
-# the question with its default button, Yes; interactive rows are answered
-# through the window driver. After each row the installation is removed: a
-# replaced file goes with it, a kept one stays, and once the test's own files
-# are gone the machine equals the snapshot taken before.
+# version resources, which decide before the times do; "Install Files" with
+# keep-existing leaves any existing target, and with stop-at-first-skip ends
+# at the first file it skips. A silent run answers the question with its
+# default button, Yes; interactive rows are answered through the window
+# driver. After each row the installation is removed: a replaced file goes
+# with it, a kept one stays, and once the test's own files are gone the
+# machine equals the snapshot taken before.
 set -eu
 . "$PELLION_SOURCE/tests/engine/install/native_kit.sh"
 
@@ -72,19 +74,29 @@ prepare() {
     cp "$target/App/$file" "$work/old/$file"
 }
 
+payload_files="bin/app.txt bin/tool.dll docs/readme.txt docs/zeros.bin"   # in the order they are copied
+listed() {
+    case " $2 " in *" $1 "*) return 0 ;; esac
+    return 1
+}
+
 row=0
-# files | existing target | its date | NATIVE_OVERWRITE | NATIVE_OVERWRITE_OLDER | answer (- silent) | result | content
-while IFS='|' read -r files existing date overwrite older answer result content; do
+# files | existing target | its date | NATIVE_OVERWRITE | NATIVE_OVERWRITE_OLDER | "Install Files" flag ("keep"
+# existing, "stop" at the first skip, or -) | answer (- silent) | result | their content | payload files not installed
+while IFS='|' read -r files existing date overwrite older flag answer result content missing; do
     [ -n "$files" ] || continue
     row=$((row + 1))
-    label="row $row: $files $existing $date $overwrite $older $answer"
-    setup="$work/setup-$overwrite-$older"
+    label="row $row: $files $existing $date $overwrite $older $flag $answer"
+    stop=FALSE keep=FALSE
+    [ "$flag" != stop ] || stop=TRUE
+    [ "$flag" != keep ] || keep=TRUE
+    setup="$work/setup-$overwrite-$older-$flag"
     if [ ! -d "$setup" ]; then
         SETTINGS="$(set_variable NATIVE_OVERWRITE "$overwrite")
-$(set_variable NATIVE_OVERWRITE_OLDER "$older")" write_source "$work/source-$overwrite-$older" TRUE \
-            "$(install_files_body "$target_windows\\App")
+$(set_variable NATIVE_OVERWRITE_OLDER "$older")" write_source "$work/source-$overwrite-$older-$flag" TRUE \
+            "$(install_files_body "$target_windows\\App" FALSE $stop $keep)
 $apply_body"
-        build_setup "$work/source-$overwrite-$older" "$setup"
+        build_setup "$work/source-$overwrite-$older-$flag" "$setup"
     fi
     rm -rf "$work/old"
     for file in $files; do
@@ -105,47 +117,56 @@ $apply_body"
         [ "$(tr -d '\r' <"$work/launch.out")" = "exit 0" ] || fail "$label: the setup ended with $(cat "$work/launch.out")"
     fi
     expect_result "$result" "$label"
-    for file in $files; do
-        if [ "$content" = new ]; then
-            cmp -s "$PAYLOAD/$file" "$target/App/$file" || fail "$label: $file was not replaced"
+    for file in $payload_files; do
+        if listed "$file" "$files"; then
+            if [ "$content" = new ]; then
+                cmp -s "$PAYLOAD/$file" "$target/App/$file" || fail "$label: $file was not replaced"
+            else
+                cmp -s "$work/old/$file" "$target/App/$file" || fail "$label: $file was replaced"
+            fi
+        elif listed "$file" "$missing"; then
+            [ ! -e "$target/App/$file" ] || fail "$label: $file was installed"
         else
-            cmp -s "$work/old/$file" "$target/App/$file" || fail "$label: $file was replaced"
+            cmp -s "$PAYLOAD/$file" "$target/App/$file" || fail "$label: $file was not installed"
         fi
     done
 
-    # The removal takes a replaced file away, never a kept one.
+    # The removal takes what the installation put in place, never a kept file.
     [ "$result" = CANCEL ] || {
         expect_exit 0 "$work/remove-setup/setup.exe" /s
         expect_result COMPLETE "$label: the removal"
     }
-    for file in $files; do
-        if [ "$content" = new ]; then
-            [ ! -e "$target/App/$file" ] || fail "$label: the removal left the replaced $file"
-        else
+    for file in $payload_files; do
+        if listed "$file" "$files" && [ "$content" = old ]; then
             cmp -s "$work/old/$file" "$target/App/$file" || fail "$label: the removal took the kept $file"
+        else
+            [ ! -e "$target/App/$file" ] || fail "$label: the removal left $file"
         fi
     done
     rm -rf "$target"
     expect_snapshot "$work/before" "$label"
 done <<'EOF'
-bin/app.txt|text|2001-01-01|ALWAYS|FALSE|-|COMPLETE|new
-bin/app.txt|text|2099-01-01|ALWAYS|FALSE|-|COMPLETE|old
-bin/app.txt|text|2099-01-01|ALWAYS|TRUE|-|COMPLETE|new
-bin/app.txt|text|2001-01-01|NEVER|FALSE|-|COMPLETE|old
-bin/app.txt|text|2099-01-01|NEVER|TRUE|-|COMPLETE|old
-bin/app.txt|text|2001-01-01|PROMPT|FALSE|-|COMPLETE|new
-bin/app.txt|text|2099-01-01|PROMPT|FALSE|-|COMPLETE|old
-bin/app.txt|text|2099-01-01|PROMPT|TRUE|-|COMPLETE|new
-bin/tool.dll|v2.0|2001-01-01|ALWAYS|FALSE|-|COMPLETE|old
-bin/tool.dll|v1.0|2099-01-01|ALWAYS|FALSE|-|COMPLETE|new
-bin/tool.dll|v0.0|2099-01-01|ALWAYS|FALSE|-|COMPLETE|old
-bin/tool.dll|text|2099-01-01|ALWAYS|FALSE|-|COMPLETE|old
-bin/tool.dll|text|2001-01-01|ALWAYS|FALSE|-|COMPLETE|new
-bin/app.txt|v1.0|2001-01-01|ALWAYS|FALSE|-|COMPLETE|old
-bin/app.txt|text|2001-01-01|PROMPT|FALSE|No|COMPLETE|old
-bin/app.txt|text|2001-01-01|PROMPT|FALSE|Yes|COMPLETE|new
-bin/app.txt docs/readme.txt|text|2001-01-01|PROMPT|FALSE|No to All|COMPLETE|old
-bin/app.txt docs/readme.txt|text|2001-01-01|PROMPT|FALSE|Yes to All|COMPLETE|new
-bin/app.txt|text|2001-01-01|PROMPT|FALSE|Cancel|CANCEL|old
+bin/app.txt|text|2001-01-01|ALWAYS|FALSE|-|-|COMPLETE|new|-
+bin/app.txt|text|2099-01-01|ALWAYS|FALSE|-|-|COMPLETE|old|-
+bin/app.txt|text|2099-01-01|ALWAYS|TRUE|-|-|COMPLETE|new|-
+bin/app.txt|text|2001-01-01|NEVER|FALSE|-|-|COMPLETE|old|-
+bin/app.txt|text|2099-01-01|NEVER|TRUE|-|-|COMPLETE|old|-
+bin/app.txt|text|2001-01-01|PROMPT|FALSE|-|-|COMPLETE|new|-
+bin/app.txt|text|2099-01-01|PROMPT|FALSE|-|-|COMPLETE|old|-
+bin/app.txt|text|2099-01-01|PROMPT|TRUE|-|-|COMPLETE|new|-
+bin/app.txt|text|2001-01-01|ALWAYS|TRUE|keep|-|COMPLETE|old|-
+bin/app.txt|text|2001-01-01|NEVER|FALSE|stop|-|COMPLETE|old|bin/tool.dll docs/readme.txt docs/zeros.bin
+docs/readme.txt|text|2001-01-01|NEVER|FALSE|stop|-|COMPLETE|old|docs/zeros.bin
+bin/tool.dll|v2.0|2001-01-01|ALWAYS|FALSE|-|-|COMPLETE|old|-
+bin/tool.dll|v1.0|2099-01-01|ALWAYS|FALSE|-|-|COMPLETE|new|-
+bin/tool.dll|v0.0|2099-01-01|ALWAYS|FALSE|-|-|COMPLETE|old|-
+bin/tool.dll|text|2099-01-01|ALWAYS|FALSE|-|-|COMPLETE|old|-
+bin/tool.dll|text|2001-01-01|ALWAYS|FALSE|-|-|COMPLETE|new|-
+bin/app.txt|v1.0|2001-01-01|ALWAYS|FALSE|-|-|COMPLETE|old|-
+bin/app.txt|text|2001-01-01|PROMPT|FALSE|-|No|COMPLETE|old|-
+bin/app.txt|text|2001-01-01|PROMPT|FALSE|-|Yes|COMPLETE|new|-
+bin/app.txt docs/readme.txt|text|2001-01-01|PROMPT|FALSE|-|No to All|COMPLETE|old|-
+bin/app.txt docs/readme.txt|text|2001-01-01|PROMPT|FALSE|-|Yes to All|COMPLETE|new|-
+bin/app.txt|text|2001-01-01|PROMPT|FALSE|-|Cancel|CANCEL|old|bin/tool.dll docs/readme.txt docs/zeros.bin
 EOF
 echo "PASS"
