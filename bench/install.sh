@@ -12,8 +12,9 @@
 #     makensis, stored (SetCompress off) and solid LZMA.
 # Only the installer, uninstaller and xcopy runs are timed (through the test
 # launcher, which waits for the program), not the builds. Every round runs
-# each kind once, the round's first kind turning from round to round, after a
-# sync, with the payload read into the page cache beforehand; the table shows
+# each kind once, the round's first kind turning from round to round; each
+# timed run starts after a sync, with what it reads (installer, payload,
+# installed files) read into the page cache just before; the table shows
 # the median of RUNS rounds and the ratios against their targets. The targets
 # are printed, never enforced; the run fails only when an installation did not
 # give the payload's files or a removal left the target folder behind.
@@ -136,8 +137,13 @@ else
     echo "note: makensis (Debian package nsis) is missing: the NSIS columns are left out"
 fi
 
-# Everything the timed runs read, into the page cache once.
-cat "$work"/payload/*/* "$work"/*-setup/*.exe "$work"/*-setup/data/OFFLINE/*/*/* "$work"/*.exe >/dev/null 2>&1 || true
+# warm FILE-OR-FOLDER...: what a timed run reads, into the page cache just
+# before it. Once is not enough: a machine may page out what was not touched
+# for a minute (a DAMON "pageout" scheme does so here), and a run reading from
+# disk against one reading from memory would compare the disk.
+warm() {
+    find "$@" -type f -exec cat {} + >/dev/null
+}
 
 # timed KEY PROGRAM ARGS...: one run through the launcher, which waits for
 # the program, adds its seconds to KEY's; fails unless it ends with exit code 0.
@@ -168,9 +174,11 @@ ours() {  # link|copy
     local target=$work/ours-$1
     rm -rf "$target"
     mkdir -p "$work/logs/native"
+    warm "$work/src-$1-setup" "$bin/launch.exe"
     timed "ours-$1-install" "$work/src-$1-setup/setup.exe" /s
     expect_result "our install ($1)"
     expect_payload "$target" "our install ($1)"
+    warm "$work/src-remove-setup" "$target" "$work/logs"
     timed "ours-$1-uninstall" "$work/src-remove-setup/setup.exe" /s
     expect_result "our uninstall ($1)"
     [ ! -e "$target" ] || fail "our uninstall ($1) left $target behind"
@@ -178,6 +186,7 @@ ours() {  # link|copy
 
 xcopy_run() {
     rm -rf "$work/xcopy"
+    warm "$work/payload" "$bin/launch.exe"
     timed xcopy-install xcopy.exe /e /i /q "$win_work\\payload" "$win_work\\xcopy"
     expect_payload "$work/xcopy" xcopy
     rm -rf "$work/xcopy"
@@ -186,6 +195,7 @@ xcopy_run() {
 nsis_run() {  # stored|lzma
     local target=$work/nsis-$1-target win_target="$win_work\\nsis-$1-target"
     rm -rf "$target"
+    warm "$work/nsis-$1.exe" "$bin/launch.exe"
     timed "nsis-$1-install" "$work/nsis-$1.exe" /S "/D=$win_target"
     [ -f "$target/uninst.exe" ] || fail "NSIS $1: no uninstaller"
     mv "$target/uninst.exe" "$work/uninst-$1.exe"
@@ -193,6 +203,7 @@ nsis_run() {  # stored|lzma
     mv "$work/uninst-$1.exe" "$target/uninst.exe"
     # _?= runs the uninstaller in place, so it returns when it is done (it
     # cannot delete itself then: that and the folder are left to us).
+    warm "$target"
     timed "nsis-$1-uninstall" "$target/uninst.exe" /S "_?=$win_target"
     [ "$(ls -A "$target")" = uninst.exe ] || fail "NSIS $1 uninstall left $(ls -A "$target" | head -3 | tr '\n' ' ')"
     rm -rf "$target"
@@ -206,11 +217,9 @@ for round in $(seq 0 $((runs - 1))); do
     done
 done
 
-median() {  # KEY
-    local values
+median() {  # KEY (of an even count, the mean of the middle two)
     [ -n "${times[$1]:-}" ] || return 0
-    values=$(printf '%s\n' ${times[$1]} | sort -g)
-    echo "$values" | sed -n "$(( ($(echo "$values" | wc -l) + 1) / 2 ))p"
+    printf '%s\n' ${times[$1]} | sort -g | awk '{ v[NR] = $1 } END { print (v[int((NR + 1) / 2)] + v[int(NR / 2) + 1]) / 2 }'
 }
 cell() {  # KEY: a table cell
     local value
@@ -226,6 +235,14 @@ printf '%-36s %s %s\n' 'ours, native, copies' "$(cell ours-copy-install)" "$(cel
 printf '%-36s %s %s\n' 'xcopy /e /i /q' "$(cell xcopy-install)" "$(cell xcopy-uninstall)"
 printf '%-36s %s %s\n' 'NSIS 3, stored' "$(cell nsis-stored-install)" "$(cell nsis-stored-uninstall)"
 printf '%-36s %s %s\n' 'NSIS 3, solid LZMA' "$(cell nsis-lzma-install)" "$(cell nsis-lzma-uninstall)"
+if [ "$runs" -gt 1 ]; then
+    # The single runs, for judging the spread on a busy machine.
+    for key in $(printf '%s\n' "${!times[@]}" | sort); do
+        printf '  %-26s' "$key:"
+        printf ' %.3f' ${times[$key]}
+        echo
+    done
+fi
 
 # ratio LABEL OURS OTHER [TARGET]: ours with links and with copies against OTHER.
 ratio() {
