@@ -13,6 +13,7 @@ packages=(
     fp-utils-3.2.2
     xvfb xauth x11-apps imagemagick bc zip unzip
     msitools wixl
+    nsis
 )
 
 sudo=
