@@ -114,8 +114,11 @@ std::optional<LogSet> readLogSet(std::u16string_view base, bool missingIsEmpty)
         }
         files[i] = completeLines(*bytes);
     }
-    if (missing == logFileCount && missingIsEmpty)
-        return LogSet{};
+    if (missing == logFileCount && missingIsEmpty) {
+        LogSet empty;
+        empty.offsets.push_back({});  // where the first record will start
+        return empty;
+    }
     if (missing != 0)
         return std::nullopt;
     size_t count = files[0].lines.size();

@@ -37,7 +37,7 @@ inline constexpr size_t logFileCount = 4;
 struct LogSet {
     std::vector<UndoRecord> records;
     // Where record i starts in each file, and where the complete part ends
-    // (index records.size()), for cutting records off the end.
+    // (index records.size(), so never empty), for cutting records off the end.
     std::vector<std::array<uint64_t, logFileCount>> offsets;
 };
 

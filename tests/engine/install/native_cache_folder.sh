@@ -1,13 +1,8 @@
 #!/usr/bin/env bash
 # A product installed and removed again with its native logs in a folder of
 # the script's choice (NATIVE_LOGGING) never had a product cache folder: the
-# removal must not leave one behind either.
-#
-# Disabled in CMakeLists.txt while it fails: after the removal has deleted
-# the logs at NATIVE_LOGGING, the last flush of "Apply Changes" falls back to
-# the default log base in the product cache folder, and UndoLog::useBase
-# creates that folder although there is no record to write, leaving an empty
-# C:\ProgramData\{revision code} behind.
+# removal must not leave one behind either (the last flush of "Apply
+# Changes" falls back to the default log base there, with nothing to write).
 set -eu
 . "$PELLION_SOURCE/tests/engine/install/native_kit.sh"
 

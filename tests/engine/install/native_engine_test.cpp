@@ -532,3 +532,24 @@ TEST(NativeRecording, AMaintenanceRunAsksForTheOriginalSourcesUntilItFindsThem)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NativeLogs, ABaseWithoutLogsTakesRecordsFromTheStartAndMakesItsFolderOnlyForThem)
+{
+    CommandRun probe{ScriptBuilder{}};
+    const std::string base = probe.folder + "fresh/sub/product";
+    UndoLog log;
+    ASSERT_TRUE(log.useBase(toUtf16(base)));
+    EXPECT_FALSE(std::filesystem::exists(probe.folder + "fresh")) << "no record, no folder";
+    ASSERT_TRUE(log.add({u"Delete File", {u"C:\\a b.txt"}, 1024, u"Win32"}));
+    ASSERT_TRUE(log.add({u"Delete Folder", {u"C:\\A"}, 1024, u"x64"}));
+    log.dropLast();
+    const auto set = readLogSet(toUtf16(base), false);
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->records.size(), 1u);
+    EXPECT_EQ(set->records[0].elements, std::vector<std::u16string>{u"C:\\a b.txt"});
+    EXPECT_EQ(set->offsets.size(), 2u);
+}
+
+}  // namespace
