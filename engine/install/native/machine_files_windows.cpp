@@ -270,18 +270,55 @@ uint32_t WindowsMachineChanges::hardLink(std::u16string_view source, std::u16str
 {
     if (failThisCopy())
         return faultPointError;
-    // Linked under a temporary name first, then moved over the target, so
-    // an existing target stays until the new one is there. The link shares
-    // the source's attributes, so they are left alone.
+    // A free name is linked at once; an existing target is linked under a
+    // temporary name first, then moved over, so it stays until the new one
+    // is there. The link shares the source's attributes, so they are left alone.
     const std::wstring wideTarget = widePath(target);
+    const std::wstring wideSource = widePath(source);
+    if (CreateHardLinkW(wideTarget.c_str(), wideSource.c_str(), nullptr))
+        return 0;
+    const uint32_t direct = lastErrorOr(ERROR_ACCESS_DENIED);
+    if (direct != ERROR_FILE_EXISTS && direct != ERROR_ALREADY_EXISTS)
+        return direct;
     const std::wstring temporary = temporaryBeside(wideTarget);
-    if (!CreateHardLinkW(temporary.c_str(), widePath(source).c_str(), nullptr))
+    if (!CreateHardLinkW(temporary.c_str(), wideSource.c_str(), nullptr))
         return lastErrorOr(ERROR_ACCESS_DENIED);
     const uint32_t error = moveOver(temporary, wideTarget);
     if (error)
         DeleteFileW(temporary.c_str());
     return error;
 }
+
+namespace {
+
+// Copies to a name that must not exist yet and reports the whole size when
+// the system gave no report (Wine never does); the answer may still stop the
+// copy. The name must have been free just before: whatever fails or stops,
+// nothing is left there, unless someone else took the name meanwhile.
+uint32_t copyToFreshName(const std::wstring& source, const std::wstring& destination, CopyContext& context)
+{
+    if (!CopyFileExW(source.c_str(), destination.c_str(), reportCopyProgress, &context, nullptr,
+                     COPY_FILE_FAIL_IF_EXISTS)) {
+        const uint32_t error = lastErrorOr(ERROR_WRITE_FAULT);
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            DeleteFileW(destination.c_str());
+        return error;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA copy{};
+    if (GetFileAttributesExW(destination.c_str(), GetFileExInfoStandard, &copy)) {
+        const uint64_t size = (static_cast<uint64_t>(copy.nFileSizeHigh) << 32) | copy.nFileSizeLow;
+        if ((!context.anyReport || context.reported != size) && !context.report(size)) {
+            DeleteFileW(destination.c_str());
+            return errorCancelled;
+        }
+    }
+    // The copy carries the source's attributes; the target gets the normal
+    // one, so a read-only medium leaves no read-only file.
+    SetFileAttributesW(destination.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return 0;
+}
+
+}  // namespace
 
 uint32_t WindowsMachineChanges::copyFile(std::u16string_view source, std::u16string_view target,
                                          const CopyProgress& progress)
@@ -292,40 +329,36 @@ uint32_t WindowsMachineChanges::copyFile(std::u16string_view source, std::u16str
     const std::wstring wideTarget = widePath(target);
     CopyContext context;
     context.progress = &progress;
+    // A target that does not exist yet is copied to directly: there is no
+    // old file to protect, and a failed copy removes what it made. (Only
+    // then: a copy that fails for another reason must never remove a file
+    // that was there before.)
+    uint32_t error = ERROR_FILE_EXISTS;
+    if (GetFileAttributesW(wideTarget.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        error = copyToFreshName(wideSource, wideTarget, context);
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            if (context.failure)
+                std::rethrow_exception(context.failure);
+            return context.stopped && error ? errorCancelled : error;
+        }
+    }
+    // An existing target keeps its bytes until the new ones are complete
+    // beside it under a temporary name.
     std::wstring temporary;
-    BOOL copied = FALSE;
-    uint32_t error = 0;
-    for (int attempt = 0; attempt < 16 && !copied; ++attempt) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
         temporary = temporaryBeside(wideTarget);
-        copied = CopyFileExW(wideSource.c_str(), temporary.c_str(), reportCopyProgress, &context, nullptr,
-                             COPY_FILE_FAIL_IF_EXISTS);
-        error = copied ? 0 : lastErrorOr(ERROR_WRITE_FAULT);
+        error = copyToFreshName(wideSource, temporary, context);
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
             break;
     }
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
         return error;  // every name was taken by someone else: none of them is ours to remove
-    if (copied) {
-        // Not every system calls the progress routine (Wine never does):
-        // the whole size is reported once the bytes are there, and the
-        // answer may still stop the copy before the target is touched.
-        WIN32_FILE_ATTRIBUTE_DATA copy{};
-        if (GetFileAttributesExW(temporary.c_str(), GetFileExInfoStandard, &copy)) {
-            const uint64_t size = (static_cast<uint64_t>(copy.nFileSizeHigh) << 32) | copy.nFileSizeLow;
-            if ((!context.anyReport || context.reported != size) && !context.report(size))
-                error = errorCancelled;
-        }
-    }
-    if (copied && !error) {
-        // The temporary copy carries the source's attributes; the target
-        // gets the normal one, so a read-only medium leaves no read-only file.
-        SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!error) {
         error = moveOver(temporary, wideTarget);
+        if (error)
+            DeleteFileW(temporary.c_str());
     }
     if (error) {
-        // A cancelled copy removes its destination itself; any other failure
-        // may leave a partial one.
-        DeleteFileW(temporary.c_str());
         if (context.failure)
             std::rethrow_exception(context.failure);
         if (context.stopped)
