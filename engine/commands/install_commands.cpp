@@ -21,6 +21,7 @@
 #include "engine/script/script_environment.h"
 #include "engine/script/script_error.h"
 #include "engine/script/statement.h"
+#include "engine/startup/cache_location.h"
 
 namespace pellion {
 
@@ -31,11 +32,6 @@ constexpr std::u16string_view missingHeaders = u"Unable to obtain command header
 std::u16string word(bool value)
 {
     return value ? u"TRUE" : u"FALSE";
-}
-
-std::u16string beforeBar(std::u16string_view text)
-{
-    return std::u16string(text.substr(0, text.find(u'|')));
 }
 
 std::u16string afterBar(std::u16string_view text)
@@ -280,7 +276,7 @@ void applyChanges(Statement& st, CommandServices& services)
         variables.SetVariable(u"REBOOTCOMPUTER", u"TRUE", context);
     // 7. A removed product's own logs go; a folder is only removed once empty,
     // since NATIVE_LOGGING may point into a folder that holds other files.
-    if (uninstall && result >= 1 && usableLogging(logging) && LogSetUsable(logging, false)) {
+    if (uninstall && result >= 1 && usableLogging(logging) && nativeLogsExist(services.files, logging)) {
         if (services.machine) {
             for (size_t i = 0; i < logFileCount; ++i)
                 services.machine->deleteFile(logFileName(logging, i));

@@ -16,17 +16,6 @@ namespace pellion {
 namespace {
 
 
-const std::u16string& item(const std::vector<std::u16string>& items, size_t i)
-{
-    static const std::u16string none;
-    return i < items.size() ? items[i] : none;
-}
-
-std::u16string beforeBar(std::u16string_view text)
-{
-    return std::u16string(text.substr(0, text.find(u'|')));
-}
-
 std::optional<std::vector<uint8_t>> hexBytes(std::u16string_view text)
 {
     std::vector<uint8_t> bytes;
@@ -169,34 +158,29 @@ bool NativePass::writeRegistryValue(const RegistryKeyPath& key, std::u16string_v
 
 bool NativePass::writeRegistry(const std::vector<std::u16string>& items, bool)
 {
-    const bool permanent = item(items, 0) == u"TRUE";
-    const std::u16string& rootText = item(items, 1);
+    const bool permanent = itemAt(items, 0) == u"TRUE";
+    const std::u16string& rootText = itemAt(items, 1);
     const size_t bar = rootText.find(u'|');
     const std::u16string code = rootText.substr(0, bar);
-    std::u16string computer = bar == std::u16string::npos ? u"" : rootText.substr(bar + 1);
     const auto root = rootOfCode(code);
     if (!root) {
         attempt([]() { return errorInvalidParameter; }, u"Registry root " + rootText);
         return false;
     }
-    if ((*root == rootLocalMachine || *root == rootUsers) && !computer.empty()) {
-        if (computer.rfind(u"\\\\", 0) != 0)
-            computer = u"\\\\" + computer;
-    } else {
-        computer.clear();
-    }
-    const RegistryKeyPath key{*root, computer, item(items, 2)};
-    return writeRegistryValue(key, item(items, 3), item(items, 4), item(items, 5), permanent,
+    const std::u16string computer =
+        remoteRegistryComputer(*root, bar == std::u16string::npos ? u"" : rootText.substr(bar + 1));
+    const RegistryKeyPath key{*root, computer, itemAt(items, 2)};
+    return writeRegistryValue(key, itemAt(items, 3), itemAt(items, 4), itemAt(items, 5), permanent,
                               rootHandleText(*root) + u"|" + computer);
 }
 
 bool NativePass::createFileType(const std::vector<std::u16string>& items)
 {
-    const std::u16string& typeKey = item(items, 0);
-    const std::u16string& program = item(items, 1);
-    const std::u16string& description = item(items, 2);
-    const std::u16string& iconFile = item(items, 3);
-    const std::u16string& iconIndex = item(items, 4);
+    const std::u16string& typeKey = itemAt(items, 0);
+    const std::u16string& program = itemAt(items, 1);
+    const std::u16string& description = itemAt(items, 2);
+    const std::u16string& iconFile = itemAt(items, 3);
+    const std::u16string& iconIndex = itemAt(items, 4);
     step(typeKey + u": " + description + u"/" + program, 5120);
     const std::u16string root = rootHandleText(rootClassesRoot) + u"|";
     auto write = [&](const std::u16string& key, std::u16string_view name, std::u16string_view data) {
@@ -205,18 +189,18 @@ bool NativePass::createFileType(const std::vector<std::u16string>& items)
     bool ok = write(typeKey, u"", description);
     if (!iconFile.empty())
         ok = write(typeKey + u"\\DefaultIcon", u"", iconIndex.empty() ? iconFile : iconFile + u"," + iconIndex) && ok;
-    for (const auto& extension : splitCommaText(item(items, 5)))
+    for (const auto& extension : splitCommaText(itemAt(items, 5)))
         ok = write(extension, u"", typeKey) && ok;
-    for (const auto& entry : splitCommaText(item(items, 6))) {
+    for (const auto& entry : splitCommaText(itemAt(items, 6))) {
         const std::vector<std::u16string> verb = splitCommaText(entry);
         if (verb.empty() || verb[0].empty())
             continue;
         const std::u16string shell = typeKey + u"\\Shell\\" + verb[0];
-        ok = write(shell + u"\\Command", u"", u"\"" + program + u"\" " + item(verb, 1)) && ok;
-        if (!item(verb, 2).empty()) {
-            ok = write(shell + u"\\ddeexec", u"", item(verb, 2)) && ok;
-            ok = write(shell + u"\\ddeexec\\application", u"", item(verb, 3)) && ok;
-            ok = write(shell + u"\\ddeexec\\topic", u"", item(verb, 4)) && ok;
+        ok = write(shell + u"\\Command", u"", u"\"" + program + u"\" " + itemAt(verb, 1)) && ok;
+        if (!itemAt(verb, 2).empty()) {
+            ok = write(shell + u"\\ddeexec", u"", itemAt(verb, 2)) && ok;
+            ok = write(shell + u"\\ddeexec\\application", u"", itemAt(verb, 3)) && ok;
+            ok = write(shell + u"\\ddeexec\\topic", u"", itemAt(verb, 4)) && ok;
         }
     }
     return ok;
@@ -281,20 +265,20 @@ bool NativePass::copyGroup(std::u16string_view header, std::u16string_view targe
 bool NativePass::installFiles(const std::vector<std::u16string>& items)
 {
     uint32_t attributes = 0;
-    if (isTrue(item(items, 2)))
+    if (isTrue(itemAt(items, 2)))
         attributes |= attributeReadOnly;
-    if (isTrue(item(items, 3)))
+    if (isTrue(itemAt(items, 3)))
         attributes |= attributeHidden;
-    if (isTrue(item(items, 4)))
+    if (isTrue(itemAt(items, 4)))
         attributes |= attributeSystem;
-    return copyGroup(item(items, 0), item(items, 1), attributes == 0 ? attributeNormal : attributes,
-                     isTrue(item(items, 5)), isTrue(item(items, 6)), isTrue(item(items, 7)), isTrue(item(items, 8)),
-                     isTrue(item(items, 9)), nullptr);
+    return copyGroup(itemAt(items, 0), itemAt(items, 1), attributes == 0 ? attributeNormal : attributes,
+                     isTrue(itemAt(items, 5)), isTrue(itemAt(items, 6)), isTrue(itemAt(items, 7)), isTrue(itemAt(items, 8)),
+                     isTrue(itemAt(items, 9)), nullptr);
 }
 
 bool NativePass::createFolder(const std::vector<std::u16string>& items)
 {
-    const std::u16string& folder = item(items, 0);
+    const std::u16string& folder = itemAt(items, 0);
     step(folder, 1024);
     if (folderChain(folder).empty()) {
         attempt([]() { return errorInvalidParameter; }, u"Folder outside any drive: " + folder);
@@ -305,8 +289,8 @@ bool NativePass::createFolder(const std::vector<std::u16string>& items)
 
 bool NativePass::deleteFiles(const std::vector<std::u16string>& items)
 {
-    const std::u16string folder = withBackslash(item(items, 0));
-    const std::u16string& pattern = item(items, 1);
+    const std::u16string folder = withBackslash(itemAt(items, 0));
+    const std::u16string& pattern = itemAt(items, 1);
     step(folder + pattern, 102400);
     std::vector<std::u16string> matches = c_.machine.matchingFiles(folder, pattern, false);
     bool ok = true;
@@ -323,12 +307,12 @@ bool NativePass::deleteFiles(const std::vector<std::u16string>& items)
 
 bool NativePass::copyMoveLocalFiles(const std::vector<std::u16string>& items, bool deferredPass)
 {
-    const std::u16string sourceFolder = withBackslash(item(items, 0));
-    const std::u16string& pattern = item(items, 1);
-    const std::u16string targetFolder = withBackslash(item(items, 2));
-    const bool copy = isTrue(item(items, 3));
-    const bool recursive = isTrue(item(items, 4));
-    std::u16string newName = item(items, 5);
+    const std::u16string sourceFolder = withBackslash(itemAt(items, 0));
+    const std::u16string& pattern = itemAt(items, 1);
+    const std::u16string targetFolder = withBackslash(itemAt(items, 2));
+    const bool copy = isTrue(itemAt(items, 3));
+    const bool recursive = isTrue(itemAt(items, 4));
+    std::u16string newName = itemAt(items, 5);
     if (pattern.find_first_of(u"?*") != std::u16string::npos || newName.find_first_of(u"?*") != std::u16string::npos)
         newName.clear();
     if (!deferredPass)
@@ -356,15 +340,15 @@ bool NativePass::copyMoveLocalFiles(const std::vector<std::u16string>& items, bo
 bool NativePass::createShortcut(const std::vector<std::u16string>& items)
 {
     ShortcutFields link;
-    const std::u16string folder = withBackslash(beforeBar(item(items, 2)));
-    link.link = folder + item(items, 0) + u".lnk";
-    link.description = item(items, 1);
-    link.target = beforeBar(item(items, 3));
-    link.arguments = item(items, 4);
-    link.workingFolder = beforeBar(item(items, 5));
-    link.iconFile = beforeBar(item(items, 6));
-    link.iconIndex = static_cast<int>(parseInt64(beforeBar(item(items, 7))).value_or(0));
-    const std::u16string show = beforeBar(item(items, 8));
+    const std::u16string folder = withBackslash(beforeBar(itemAt(items, 2)));
+    link.link = folder + itemAt(items, 0) + u".lnk";
+    link.description = itemAt(items, 1);
+    link.target = beforeBar(itemAt(items, 3));
+    link.arguments = itemAt(items, 4);
+    link.workingFolder = beforeBar(itemAt(items, 5));
+    link.iconFile = beforeBar(itemAt(items, 6));
+    link.iconIndex = static_cast<int>(parseInt64(beforeBar(itemAt(items, 7))).value_or(0));
+    const std::u16string show = beforeBar(itemAt(items, 8));
     link.showCommand = show == u"1" ? 3 : show == u"2" ? 7 : 1;
     if (folderChain(folder).empty()) {
         attempt([]() { return errorInvalidParameter; }, u"Shortcut folder outside any drive: " + folder);
@@ -387,12 +371,12 @@ bool NativePass::createShortcut(const std::vector<std::u16string>& items)
 
 bool NativePass::setEnvironment(const std::vector<std::u16string>& items)
 {
-    const std::u16string& name = item(items, 0);
-    const std::u16string& value = item(items, 1);
-    const std::u16string& operation = item(items, 2);
-    const int64_t combine = parseInt64(item(items, 3)).value_or(0);
-    const bool logForRemoval = isTrue(item(items, 4));
-    const bool systemWide = isTrue(item(items, 5));
+    const std::u16string& name = itemAt(items, 0);
+    const std::u16string& value = itemAt(items, 1);
+    const std::u16string& operation = itemAt(items, 2);
+    const int64_t combine = parseInt64(itemAt(items, 3)).value_or(0);
+    const bool logForRemoval = isTrue(itemAt(items, 4));
+    const bool systemWide = isTrue(itemAt(items, 5));
     const RegistryKeyPath key = systemWide
         ? RegistryKeyPath{rootLocalMachine, u"", u"System\\CurrentControlSet\\Control\\Session Manager\\Environment"}
         : RegistryKeyPath{rootCurrentUser, u"", u"Environment"};
@@ -439,11 +423,11 @@ bool NativePass::setEnvironment(const std::vector<std::u16string>& items)
 
 bool NativePass::editIniFile(const std::vector<std::u16string>& items)
 {
-    const std::u16string& file = item(items, 0);
-    const std::u16string& section = item(items, 1);
-    const std::u16string& key = item(items, 2);
-    const std::u16string& value = item(items, 3);
-    const std::u16string& operation = item(items, 4);
+    const std::u16string& file = itemAt(items, 0);
+    const std::u16string& section = itemAt(items, 1);
+    const std::u16string& key = itemAt(items, 2);
+    const std::u16string& value = itemAt(items, 3);
+    const std::u16string& operation = itemAt(items, 4);
     const std::u16string label = file + u": [" + section + u"] " + key + u"=" + value;
     step(label, 10240);
     const auto existing = c_.machine.readIniEntry(file, section, key);
@@ -485,12 +469,12 @@ bool NativePass::editIniFile(const std::vector<std::u16string>& items)
 
 bool NativePass::controlService(const std::vector<std::u16string>& items)
 {
-    const std::u16string& name = item(items, 0);
-    const int operation = static_cast<int>(((parseInt64(item(items, 2)).value_or(0) % 3) + 3) % 3);
-    const bool wait = isTrue(item(items, 3));
-    const int64_t start = parseInt64(item(items, 4)).value_or(0);
+    const std::u16string& name = itemAt(items, 0);
+    const int operation = static_cast<int>(((parseInt64(itemAt(items, 2)).value_or(0) % 3) + 3) % 3);
+    const bool wait = isTrue(itemAt(items, 3));
+    const int64_t start = parseInt64(itemAt(items, 4)).value_or(0);
     const uint32_t startType = start >= 30 ? 4 : start >= 20 ? 3 : start >= 10 ? 2 : 0;
-    step(name + u", " + item(items, 1), 2097152);
+    step(name + u", " + itemAt(items, 1), 2097152);
     const bool done = attempt([&]() { return c_.machine.controlService(name, operation, wait, startType); }, name);
     if (done)
         logLine(u"        < " + name + u" >");
@@ -501,26 +485,26 @@ bool NativePass::installService(const std::vector<std::u16string>& items)
 {
     // Header prefix: header, service name, display name, description, two
     // dependency items; then target folder, p7, p8, p11, p12, p13, p14, p15.
-    const std::u16string& header = item(items, 0);
-    const std::u16string& targetFolder = item(items, 6);
+    const std::u16string& header = itemAt(items, 0);
+    const std::u16string& targetFolder = itemAt(items, 6);
     std::u16string lastFile;
     if (!copyGroup(header, targetFolder, attributeNormal, false, false, false, false, false, &lastFile))
         return false;
     ServiceFields service;
-    service.name = item(items, 1);
-    service.displayName = item(items, 2);
-    const std::u16string& description = item(items, 3);
-    for (const auto& dependency : splitCommaText(item(items, 5)))
+    service.name = itemAt(items, 1);
+    service.displayName = itemAt(items, 2);
+    const std::u16string& description = itemAt(items, 3);
+    for (const auto& dependency : splitCommaText(itemAt(items, 5)))
         if (!dependency.empty())
             service.dependencies.push_back(dependency);
     service.binaryPath = u"\"" + withBackslash(targetFolder) + fileNameOf(lastFile) + u"\"";
-    if (!item(items, 13).empty())
-        service.binaryPath += u" " + item(items, 13);
-    service.serviceType = (item(items, 7) == u"0" ? 16u : 32u) | (isTrue(item(items, 8)) ? 256u : 0u);
-    service.startType = item(items, 9) == u"0" ? 2 : item(items, 9) == u"1" ? 3 : 4;
-    service.errorControl = item(items, 10) == u"0" ? 0 : item(items, 10) == u"1" ? 1 : 2;
-    service.account = item(items, 11);
-    service.password = item(items, 12);
+    if (!itemAt(items, 13).empty())
+        service.binaryPath += u" " + itemAt(items, 13);
+    service.serviceType = (itemAt(items, 7) == u"0" ? 16u : 32u) | (isTrue(itemAt(items, 8)) ? 256u : 0u);
+    service.startType = itemAt(items, 9) == u"0" ? 2 : itemAt(items, 9) == u"1" ? 3 : 4;
+    service.errorControl = itemAt(items, 10) == u"0" ? 0 : itemAt(items, 10) == u"1" ? 1 : 2;
+    service.account = itemAt(items, 11);
+    service.password = itemAt(items, 12);
     step(service.name, 5120);
     if (!addUndo(u"Delete Service", {service.name}, 5120))
         return false;
@@ -538,13 +522,13 @@ bool NativePass::installService(const std::vector<std::u16string>& items)
 
 bool NativePass::createOdbcDsn(const std::vector<std::u16string>& items)
 {
-    const std::u16string& name = item(items, 0);
-    const std::u16string& driver = item(items, 1);
-    const bool system = isTrue(item(items, 2));
+    const std::u16string& name = itemAt(items, 0);
+    const std::u16string& driver = itemAt(items, 1);
+    const bool system = isTrue(itemAt(items, 2));
     step(name, 5120);
     std::u16string attributes = u"DSN=" + name;
     attributes.push_back(u'\0');
-    for (const auto& line : splitCommaText(item(items, 3))) {
+    for (const auto& line : splitCommaText(itemAt(items, 3))) {
         std::u16string text = line;
         std::replace(text.begin(), text.end(), u'$', u'\0');
         attributes += text;
@@ -560,9 +544,9 @@ bool NativePass::createOdbcDsn(const std::vector<std::u16string>& items)
 
 bool NativePass::installOdbcDriver(const std::vector<std::u16string>& items)
 {
-    const std::u16string& header = item(items, 0);
-    const std::u16string& driver = item(items, 1);
-    const std::u16string& targetFolder = item(items, 2);
+    const std::u16string& header = itemAt(items, 0);
+    const std::u16string& driver = itemAt(items, 1);
+    const std::u16string& targetFolder = itemAt(items, 2);
     std::u16string lastFile;
     if (!copyGroup(header, targetFolder, attributeNormal, false, false, false, false, false, &lastFile))
         return false;
@@ -577,7 +561,7 @@ bool NativePass::installOdbcDriver(const std::vector<std::u16string>& items)
     if (!addUndo(u"Delete ODBC Driver", {joinCommaText({driver, lastFile, u""})}, 10240))
         return false;
     bool ok = writeRegistryValue(driverKey, u"UsageCount", formatInt(count), u"INTEGER", true, root);
-    for (const auto& pair : splitCommaText(item(items, 3))) {
+    for (const auto& pair : splitCommaText(itemAt(items, 3))) {
         const size_t equals = pair.find(u'=');
         if (equals != std::u16string::npos)
             ok = writeRegistryValue(driverKey, pair.substr(0, equals), pair.substr(equals + 1), u"STRING", true, root) && ok;
@@ -590,9 +574,9 @@ bool NativePass::installOdbcDriver(const std::vector<std::u16string>& items)
 
 bool NativePass::installAssembly(const std::vector<std::u16string>& items)
 {
-    const std::u16string& header = item(items, 0);
-    const std::u16string& targetFolder = item(items, 1);
-    if (!isTrue(item(items, 2)))
+    const std::u16string& header = itemAt(items, 0);
+    const std::u16string& targetFolder = itemAt(items, 1);
+    if (!isTrue(itemAt(items, 2)))
         return copyGroup(header, targetFolder, attributeNormal, false, false, false, false, false, nullptr);
     // The global assembly cache belongs to the .NET runtime, which this
     // engine does not carry: the failure goes to the error processor.

@@ -3,10 +3,6 @@
 
 #include "engine/install/native/native_engine.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
 #include "common/letter_case.h"
 #include "common/numbers.h"
 #include "engine/install/native/native_pass.h"
@@ -16,35 +12,6 @@
 #include "engine/startup/trace.h"
 
 namespace pellion {
-
-namespace {
-
-
-std::filesystem::path fsPath(std::u16string_view path)
-{
-    return std::filesystem::path(std::u16string(path));
-}
-
-}  // namespace
-
-bool LogSetUsable(std::u16string_view base, bool create)
-{
-    size_t existing = 0;
-    std::error_code error;
-    for (size_t i = 0; i < logFileCount; ++i)
-        if (std::filesystem::is_regular_file(fsPath(logFileName(base, i)), error))
-            ++existing;
-    if (existing == logFileCount)
-        return true;
-    if (existing != 0 || !create)
-        return false;
-    for (size_t i = 0; i < logFileCount; ++i) {
-        std::ofstream out(fsPath(logFileName(base, i)), std::ios::binary | std::ios::app);
-        if (!out)
-            return false;
-    }
-    return true;
-}
 
 void NativeEngine::appendDeferred(ActionRecord record, uint64_t weight)
 {
@@ -59,14 +26,7 @@ bool NativeEngine::rollbackEnabled() const
 
 std::u16string NativeEngine::LogBase() const
 {
-    const std::u16string logging = context_.variables.GetVariable(u"NATIVE_LOGGING");
-    if (!logging.empty() && !equalsNoCase(logging, u"FALSE")) {
-        std::error_code error;
-        const auto folder = fsPath(logging).parent_path();
-        if (std::filesystem::is_directory(folder, error) && LogSetUsable(logging, false))
-            return logging;
-    }
-    return context_.defaultLogBase ? context_.defaultLogBase() : std::u16string();
+    return context_.logBase ? context_.logBase() : std::u16string();
 }
 
 void NativeEngine::FlushUndoRecords()

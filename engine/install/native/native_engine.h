@@ -53,8 +53,9 @@ struct NativeRunContext {
     bool silent = false;
     // Shows "Setup cancelled" after a cancelled pass.
     std::function<void()> showCancelled;
-    // The default log base: the product's cache folder and product code.
-    std::function<std::u16string()> defaultLogBase;
+    // The log base in force: NATIVE_LOGGING when its log set is usable,
+    // else the product's cache folder and product code.
+    std::function<std::u16string()> logBase;
     // The bitness mode in force ("Win32" or "x64"), read and switched back.
     std::u16string* bitnessMode = nullptr;
     // Test hooks of the fault-point engine: after each progress step (on
@@ -127,9 +128,5 @@ private:
     bool restartScheduled_ = false;
     bool rollbackOff_ = false;
 };
-
-// Whether a log base's four files all exist, or can be created empty when
-// none does; a base with only some of them is broken.
-bool LogSetUsable(std::u16string_view base, bool create);
 
 }  // namespace pellion

@@ -290,6 +290,20 @@ bool NativePass::replaceExisting(std::u16string_view source, std::u16string_view
 
 // ---- copying one file
 
+bool NativePass::moveAside(const std::u16string& path)
+{
+    for (int n = 0; n < 10000; ++n) {
+        const std::u16string aside = path + u"." + formatInt(n);
+        if (c_.machine.fileFacts(aside).exists)
+            continue;
+        if (c_.machine.renameFile(path, aside) != 0)
+            return false;
+        c_.machine.replaceAtRestart(aside, u"");
+        return true;
+    }
+    return false;
+}
+
 bool NativePass::onSameVolume(std::u16string_view source, std::u16string_view target)
 {
     const std::u16string key = asciiUpperCase(folderOf(source) + u"|" + folderOf(target));
@@ -310,17 +324,10 @@ std::optional<std::u16string> NativePass::freeTarget(std::u16string_view target,
     c_.machine.setAttributes(path, attributeNormal);
     if (c_.machine.canOpenExclusively(path))
         return path;
-    // In use: move it aside (deleted at restart) so the new file can take its name.
-    for (int n = 0; n < 10000; ++n) {
-        const std::u16string aside = path + u"." + formatInt(n);
-        if (c_.machine.fileFacts(aside).exists)
-            continue;
-        if (c_.machine.renameFile(path, aside) == 0) {
-            c_.machine.replaceAtRestart(aside, u"");
-            logLine(u"          < renamed " + path + u" >");
-            return path;
-        }
-        break;
+    // In use: move it aside so the new file can take its name.
+    if (moveAside(path)) {
+        logLine(u"          < renamed " + path + u" >");
+        return path;
     }
     // Not even renamed: the new file waits in the cache folder and replaces
     // the target at the next restart.

@@ -60,6 +60,9 @@ private:
     // restart placeholder); nothing on failure.
     std::optional<std::u16string> freeTarget(std::u16string_view target, bool exists);
     bool onSameVolume(std::u16string_view source, std::u16string_view target);
+    // Renames a file in use to the first free "file.n" and schedules that
+    // name's deletion at restart; false when it cannot be renamed.
+    bool moveAside(const std::u16string& path);
     void registerFile(std::u16string_view file, bool restartCopy);
     void countSharedFile(std::u16string_view file, bool existedBefore, bool permanent, bool selfRegistered);
 

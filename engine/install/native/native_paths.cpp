@@ -69,6 +69,26 @@ std::vector<std::u16string> keyPrefixes(std::u16string_view key)
     return prefixes;
 }
 
+const std::u16string& itemAt(const std::vector<std::u16string>& items, size_t i)
+{
+    static const std::u16string none;
+    return i < items.size() ? items[i] : none;
+}
+
+std::u16string beforeBar(std::u16string_view text)
+{
+    return std::u16string(text.substr(0, text.find(u'|')));
+}
+
+std::u16string remoteRegistryComputer(uint32_t root, std::u16string_view computer)
+{
+    if ((root != rootLocalMachine && root != rootUsers) || computer.empty())
+        return {};
+    if (computer.starts_with(u"\\\\"))
+        return std::u16string(computer);
+    return u"\\\\" + std::u16string(computer);
+}
+
 std::optional<uint32_t> rootOfCode(std::u16string_view code)
 {
     if (code == u"0")

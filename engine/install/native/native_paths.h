@@ -28,6 +28,15 @@ std::vector<std::u16string> folderChain(std::u16string_view folder);
 // Every key of a path, top first ("A\B" gives "A", "A\B").
 std::vector<std::u16string> keyPrefixes(std::u16string_view key);
 
+// Item i of an action's data or a record's elements; empty past the end.
+const std::u16string& itemAt(const std::vector<std::u16string>& items, size_t i);
+// The part of a parameter before its first "|" (flags may follow it).
+std::u16string beforeBar(std::u16string_view text);
+
+// The computer a registry action reaches: only HKEY_LOCAL_MACHINE and
+// HKEY_USERS can be opened on another one, named with a leading "\\".
+std::u16string remoteRegistryComputer(uint32_t root, std::u16string_view computer);
+
 // Root codes 0 to 3 of recorded actions: HKEY_CLASSES_ROOT, HKEY_CURRENT_USER,
 // HKEY_LOCAL_MACHINE, HKEY_USERS.
 std::optional<uint32_t> rootOfCode(std::u16string_view code);

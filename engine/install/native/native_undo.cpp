@@ -19,12 +19,6 @@ namespace pellion {
 
 namespace {
 
-const std::u16string& element(const std::vector<std::u16string>& elements, size_t i)
-{
-    static const std::u16string none;
-    return i < elements.size() ? elements[i] : none;
-}
-
 // Records whose undo changes a count or removes one list entry: undoing one
 // twice would take away what another product or the user added.
 bool countsSomething(std::u16string_view action)
@@ -43,17 +37,17 @@ std::u16string progressLabel(const UndoRecord& record, const std::vector<std::u1
         return label;
     }
     if (action == u"Unregister File")
-        return u"unregsvr32 " + element(elements, 0);
+        return u"unregsvr32 " + itemAt(elements, 0);
     if (action == u"Unshare File" || action == u"Unshare Self Registering File")
-        return u"HKEY_LOCAL_MACHINE\\" + std::u16string(sharedDllsKey) + u"\\" + element(elements, 0);
+        return u"HKEY_LOCAL_MACHINE\\" + std::u16string(sharedDllsKey) + u"\\" + itemAt(elements, 0);
     if (action == u"Remove Assembly")
-        return u"GAC: " + element(elements, 0);
+        return u"GAC: " + itemAt(elements, 0);
     if (action == u"Delete Environment")
-        return element(elements, 2) + u"=" + element(elements, 3);
+        return itemAt(elements, 2) + u"=" + itemAt(elements, 3);
     if (action == u"Remove INI Entry")
-        return element(elements, 0) + u": [" + element(elements, 1) + u"] " + element(elements, 2) + u"=" +
-               element(elements, 3);
-    return element(elements, 0);
+        return itemAt(elements, 0) + u": [" + itemAt(elements, 1) + u"] " + itemAt(elements, 2) + u"=" +
+               itemAt(elements, 3);
+    return itemAt(elements, 0);
 }
 
 }  // namespace
@@ -70,16 +64,8 @@ bool NativePass::deleteFileForUndo(std::u16string_view file)
             if (code == 0 || !c_.machine.fileFacts(path).exists)
                 return 0;
             // In use: moved aside now, or deleted at the next restart.
-            for (int n = 0; n < 10000; ++n) {
-                const std::u16string aside = path + u"." + formatInt(n);
-                if (c_.machine.fileFacts(aside).exists)
-                    continue;
-                if (c_.machine.renameFile(path, aside) == 0) {
-                    c_.machine.replaceAtRestart(aside, u"");
-                    return 0;
-                }
-                break;
-            }
+            if (moveAside(path))
+                return 0;
             if (c_.machine.replaceAtRestart(path, u"") == 0) {
                 engine_.restartScheduled_ = true;
                 return 0;
@@ -112,20 +98,15 @@ bool NativePass::undoRecord(const UndoRecord& record)
     const std::vector<std::u16string> elements = unfoldElements(record.action, record.elements);
     const std::u16string& action = record.action;
     if (action == u"Delete Registry") {
-        const std::u16string& rootText = element(elements, 0);
+        const std::u16string& rootText = itemAt(elements, 0);
         const size_t bar = rootText.find(u'|');
         const auto root = rootOfHandleText(rootText.substr(0, bar));
         if (!root)
             return false;
-        std::u16string computer = bar == std::u16string::npos ? u"" : rootText.substr(bar + 1);
-        if ((*root == rootLocalMachine || *root == rootUsers) && !computer.empty()) {
-            if (computer.rfind(u"\\\\", 0) != 0)
-                computer = u"\\\\" + computer;
-        } else {
-            computer.clear();
-        }
-        const RegistryKeyPath key{*root, computer, element(elements, 1)};
-        const std::u16string& name = element(elements, 2);
+        const std::u16string computer =
+            remoteRegistryComputer(*root, bar == std::u16string::npos ? u"" : rootText.substr(bar + 1));
+        const RegistryKeyPath key{*root, computer, itemAt(elements, 1)};
+        const std::u16string& name = itemAt(elements, 2);
         if (!attempt([&]() { return c_.machine.deleteValue(key, name); }, key.key + u"\\" + name))
             return false;
         logLine(u"          < " + rootText + u"\\" + key.key + u"\\" + name + u" >");
@@ -141,11 +122,11 @@ bool NativePass::undoRecord(const UndoRecord& record)
         return true;
     }
     if (action == u"Delete File")
-        return deleteFileForUndo(element(elements, 0));
+        return deleteFileForUndo(itemAt(elements, 0));
     if (action == u"Unregister File")
-        return unregisterFile(element(elements, 0));
+        return unregisterFile(itemAt(elements, 0));
     if (action == u"Unshare File" || action == u"Unshare Self Registering File") {
-        const std::u16string& file = element(elements, 0);
+        const std::u16string& file = itemAt(elements, 0);
         const RegistryKeyPath key{rootLocalMachine, u"", std::u16string(sharedDllsKey)};
         const auto old = c_.machine.readValue(key, file);
         if (!old)
@@ -162,13 +143,13 @@ bool NativePass::undoRecord(const UndoRecord& record)
     if (action == u"Remove Assembly")
         return true;  // nothing was ever put into an assembly cache by this engine
     if (action == u"Delete Service") {
-        const bool done = attempt([&]() { return c_.machine.deleteService(element(elements, 0)); }, element(elements, 0));
+        const bool done = attempt([&]() { return c_.machine.deleteService(itemAt(elements, 0)); }, itemAt(elements, 0));
         if (done)
-            logLine(u"          < " + element(elements, 0) + u" >");
+            logLine(u"          < " + itemAt(elements, 0) + u" >");
         return done;
     }
     if (action == u"Delete ODBC Driver") {
-        const std::u16string& driver = element(elements, 0);
+        const std::u16string& driver = itemAt(elements, 0);
         const RegistryKeyPath key{rootLocalMachine, u"", u"SOFTWARE\\ODBC\\ODBCINST.INI\\" + driver};
         uint32_t count = 1;
         if (const auto old = c_.machine.readValue(key, u"UsageCount"); old && old->data.size() >= 4)
@@ -177,9 +158,9 @@ bool NativePass::undoRecord(const UndoRecord& record)
             logLine(u"          < " + key.key + u"\\UsageCount\\" + formatInt(count - 1) + u" >");
             return attempt([&]() { return c_.machine.writeValue(key, u"UsageCount", numberValue(count - 1)); }, key.key);
         }
-        deleteFileForUndo(element(elements, 1));
-        if (!element(elements, 2).empty())
-            deleteFileForUndo(element(elements, 2));
+        deleteFileForUndo(itemAt(elements, 1));
+        if (!itemAt(elements, 2).empty())
+            deleteFileForUndo(itemAt(elements, 2));
         for (const auto& value : {u"UsageCount", u"Driver", u"Setup"})
             c_.machine.deleteValue(key, value);
         if (c_.machine.keyIsEmpty(key))
@@ -189,22 +170,22 @@ bool NativePass::undoRecord(const UndoRecord& record)
         return true;
     }
     if (action == u"Remove ODBC DSN") {
-        std::u16string attributes = u"DSN=" + element(elements, 0);
+        std::u16string attributes = u"DSN=" + itemAt(elements, 0);
         attributes.push_back(u'\0');
         attributes.push_back(u'\0');
-        if (c_.machine.configureDataSource(false, element(elements, 2) == u"TRUE", element(elements, 1), attributes))
-            logLine(u"          < " + element(elements, 0) + u" >");
+        if (c_.machine.configureDataSource(false, itemAt(elements, 2) == u"TRUE", itemAt(elements, 1), attributes))
+            logLine(u"          < " + itemAt(elements, 0) + u" >");
         return true;
     }
     if (action == u"Delete Environment") {
-        const auto root = rootOfHandleText(element(elements, 0));
+        const auto root = rootOfHandleText(itemAt(elements, 0));
         if (!root)
             return false;
-        const RegistryKeyPath key{*root, u"", element(elements, 1)};
-        const std::u16string& name = element(elements, 2);
-        const std::u16string& added = element(elements, 3);
+        const RegistryKeyPath key{*root, u"", itemAt(elements, 1)};
+        const std::u16string& name = itemAt(elements, 2);
+        const std::u16string& added = itemAt(elements, 3);
         std::u16string rest;
-        if (element(elements, 5) != u"TRUE") {
+        if (itemAt(elements, 5) != u"TRUE") {
             const auto old = c_.machine.readValue(key, name);
             if (!old)
                 return true;
@@ -214,7 +195,7 @@ bool NativePass::undoRecord(const UndoRecord& record)
                 return true;
             rest.erase(at, added.size());
         }
-        const auto kind = element(elements, 4) == u"2" ? RegistryKind::expandString : RegistryKind::string;
+        const auto kind = itemAt(elements, 4) == u"2" ? RegistryKind::expandString : RegistryKind::string;
         const bool done = attempt(
             [&]() { return rest.empty() ? c_.machine.deleteValue(key, name) : c_.machine.writeValue(key, name, stringValue(rest, kind)); },
             name);
@@ -223,10 +204,10 @@ bool NativePass::undoRecord(const UndoRecord& record)
         return done;
     }
     if (action == u"Remove INI Entry") {
-        const std::u16string& file = element(elements, 0);
-        const std::u16string& section = element(elements, 1);
-        const std::u16string& key = element(elements, 2);
-        const std::u16string& value = element(elements, 3);
+        const std::u16string& file = itemAt(elements, 0);
+        const std::u16string& section = itemAt(elements, 1);
+        const std::u16string& key = itemAt(elements, 2);
+        const std::u16string& value = itemAt(elements, 3);
         std::u16string written;
         bool erase = value.empty();
         if (!erase) {

@@ -9,13 +9,11 @@
 #include "common/comma_text.h"
 #include "common/numbers.h"
 #include "common/text.h"
+#include "engine/startup/cache_location.h"
 
 namespace pellion {
 
 namespace {
-
-constexpr std::u16string_view suffixes[logFileCount] = {
-    u".native.elements.log", u".native.data.log", u".native.weight.log", u".native.bitness.log"};
 
 std::filesystem::path fsPath(std::u16string_view path)
 {
@@ -73,7 +71,7 @@ bool cutFile(const std::u16string& path, uint64_t size)
 
 std::u16string logFileName(std::u16string_view base, size_t which)
 {
-    return std::u16string(base) + std::u16string(suffixes[which]);
+    return std::u16string(base) + std::u16string(nativeLogSuffixes[which]);
 }
 
 std::array<std::string, logFileCount> recordLines(const UndoRecord& record)
