@@ -55,23 +55,6 @@ std::u16string headerOf(const Statement& st)
     return header;
 }
 
-uint64_t weightOf(std::u16string_view command)
-{
-    if (command == u"Write Registry")
-        return 512;
-    if (command == u"Create Folder" || command == u"Set Environment")
-        return 1024;
-    if (command == u"Control Service")
-        return 2097152;
-    if (command == u"Delete Files")
-        return 102400;
-    if (command == u"Edit INI File" || command == u"Create Shortcut")
-        return 10240;
-    if (command == u"Create ODBC DSN" || command == u"Create File Type")
-        return 5120;
-    return 0;
-}
-
 std::u16string folderPath(const Statement& st, int k)
 {
     return st.pathExpanded(k);
@@ -201,7 +184,7 @@ void recordInstallation(Statement& st, CommandServices& services)
     NativeEngine& engine = nativeEngineOf(st, services);
     ActionRecord record{command, st.index(), joinCommaText(items), st.environment().bitnessMode};
     if (deferred) {
-        const uint64_t weight = command == u"Copy/Move Local Files" ? matchingSize(services, items) : weightOf(command);
+        const uint64_t weight = command == u"Copy/Move Local Files" ? matchingSize(services, items) : actionWeight(command);
         engine.appendDeferred(std::move(record), weight);
         return;
     }

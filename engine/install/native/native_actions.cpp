@@ -127,7 +127,7 @@ bool NativePass::writeRegistryValue(const RegistryKeyPath& key, std::u16string_v
     }
     const std::u16string label = rootName(key.root) + u"\\" + key.key + u"\\" + std::u16string(name) + u"\\" +
                                  std::u16string(data);
-    step(label, 512);
+    step(label, actionWeight(u"Write Registry"));
     bool recorded = false;
     if (!permanent) {
         std::vector<std::u16string> created;
@@ -181,7 +181,7 @@ bool NativePass::createFileType(const std::vector<std::u16string>& items)
     const std::u16string& description = itemAt(items, 2);
     const std::u16string& iconFile = itemAt(items, 3);
     const std::u16string& iconIndex = itemAt(items, 4);
-    step(typeKey + u": " + description + u"/" + program, 5120);
+    step(typeKey + u": " + description + u"/" + program, actionWeight(u"Create File Type"));
     const std::u16string root = rootHandleText(rootClassesRoot) + u"|";
     auto write = [&](const std::u16string& key, std::u16string_view name, std::u16string_view data) {
         return writeRegistryValue({rootClassesRoot, u"", key}, name, data, u"STRING", false, root);
@@ -279,7 +279,7 @@ bool NativePass::installFiles(const std::vector<std::u16string>& items)
 bool NativePass::createFolder(const std::vector<std::u16string>& items)
 {
     const std::u16string& folder = itemAt(items, 0);
-    step(folder, 1024);
+    step(folder, actionWeight(u"Create Folder"));
     if (folderChain(folder).empty()) {
         attempt([]() { return errorInvalidParameter; }, u"Folder outside any drive: " + folder);
         return false;
@@ -291,7 +291,7 @@ bool NativePass::deleteFiles(const std::vector<std::u16string>& items)
 {
     const std::u16string folder = withBackslash(itemAt(items, 0));
     const std::u16string& pattern = itemAt(items, 1);
-    step(folder + pattern, 102400);
+    step(folder + pattern, actionWeight(u"Delete Files"));
     std::vector<std::u16string> matches = c_.machine.matchingFiles(folder, pattern, false);
     bool ok = true;
     for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
@@ -356,7 +356,7 @@ bool NativePass::createShortcut(const std::vector<std::u16string>& items)
     }
     if (!createFolderPath(folder, true))
         return false;
-    step(link.link, 10240);
+    step(link.link, actionWeight(u"Create Shortcut"));
     if (!addUndo(u"Delete File", {link.link}, 1024))
         return false;
     if (!attempt([&]() { return c_.machine.writeShortcut(link); }, u"Unable to create shortcut\r\r" + link.link)) {
@@ -382,7 +382,7 @@ bool NativePass::setEnvironment(const std::vector<std::u16string>& items)
         : RegistryKeyPath{rootCurrentUser, u"", u"Environment"};
     const auto existing = c_.machine.readValue(key, name);
     std::u16string newValue = value;
-    step(name + u"=" + value, 1024);
+    step(name + u"=" + value, actionWeight(u"Set Environment"));
     if (operation == u"1" && existing)
         return true;
     if (operation == u"2") {
@@ -429,7 +429,7 @@ bool NativePass::editIniFile(const std::vector<std::u16string>& items)
     const std::u16string& value = itemAt(items, 3);
     const std::u16string& operation = itemAt(items, 4);
     const std::u16string label = file + u": [" + section + u"] " + key + u"=" + value;
-    step(label, 10240);
+    step(label, actionWeight(u"Edit INI File"));
     const auto existing = c_.machine.readIniEntry(file, section, key);
     auto write = [&](const std::u16string& text) {
         return attempt([&]() { return c_.machine.writeIniEntry(file, section, key, text); }, label);
@@ -474,7 +474,7 @@ bool NativePass::controlService(const std::vector<std::u16string>& items)
     const bool wait = isTrue(itemAt(items, 3));
     const int64_t start = parseInt64(itemAt(items, 4)).value_or(0);
     const uint32_t startType = start >= 30 ? 4 : start >= 20 ? 3 : start >= 10 ? 2 : 0;
-    step(name + u", " + itemAt(items, 1), 2097152);
+    step(name + u", " + itemAt(items, 1), actionWeight(u"Control Service"));
     const bool done = attempt([&]() { return c_.machine.controlService(name, operation, wait, startType); }, name);
     if (done)
         logLine(u"        < " + name + u" >");
@@ -525,7 +525,7 @@ bool NativePass::createOdbcDsn(const std::vector<std::u16string>& items)
     const std::u16string& name = itemAt(items, 0);
     const std::u16string& driver = itemAt(items, 1);
     const bool system = isTrue(itemAt(items, 2));
-    step(name, 5120);
+    step(name, actionWeight(u"Create ODBC DSN"));
     std::u16string attributes = u"DSN=" + name;
     attributes.push_back(u'\0');
     for (const auto& line : splitCommaText(itemAt(items, 3))) {

@@ -89,6 +89,23 @@ std::u16string remoteRegistryComputer(uint32_t root, std::u16string_view compute
     return u"\\\\" + std::u16string(computer);
 }
 
+uint64_t actionWeight(std::u16string_view command)
+{
+    if (command == u"Write Registry")
+        return 512;
+    if (command == u"Create Folder" || command == u"Set Environment")
+        return 1024;
+    if (command == u"Control Service")
+        return 2097152;
+    if (command == u"Delete Files")
+        return 102400;
+    if (command == u"Edit INI File" || command == u"Create Shortcut")
+        return 10240;
+    if (command == u"Create ODBC DSN" || command == u"Create File Type")
+        return 5120;
+    return 0;
+}
+
 std::optional<uint32_t> rootOfCode(std::u16string_view code)
 {
     if (code == u"0")

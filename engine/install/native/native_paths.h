@@ -28,6 +28,10 @@ std::vector<std::u16string> folderChain(std::u16string_view folder);
 // Every key of a path, top first ("A\B" gives "A", "A\B").
 std::vector<std::u16string> keyPrefixes(std::u16string_view key);
 
+// The progress weight of a recorded command (what it adds to the weight
+// total, and its step in a pass); 0 for the commands that weigh their files.
+uint64_t actionWeight(std::u16string_view command);
+
 // Item i of an action's data or a record's elements; empty past the end.
 const std::u16string& itemAt(const std::vector<std::u16string>& items, size_t i);
 // The part of a parameter before its first "|" (flags may follow it).

@@ -27,6 +27,24 @@ TaskDialogIndirectCall taskDialogIndirect()
                   : nullptr;
 }
 
+// The answer a pressed button (of the task dialog or the message box) gives;
+// closing the window counts as Cancel.
+PromptAnswer answerOf(int pressed)
+{
+    switch (pressed) {
+    case IDYES:
+        return PromptAnswer::yes;
+    case IDNO:
+        return PromptAnswer::no;
+    case yesToAllId:
+        return PromptAnswer::yesToAll;
+    case noToAllId:
+        return PromptAnswer::noToAll;
+    default:
+        return PromptAnswer::cancel;
+    }
+}
+
 }  // namespace
 
 PromptAnswer WindowsNativePrompts::ask(std::u16string_view caption, std::u16string_view text, bool errorIcon)
@@ -48,30 +66,11 @@ PromptAnswer WindowsNativePrompts::ask(std::u16string_view caption, std::u16stri
         config.pButtons = buttons;
         config.nDefaultButton = IDYES;
         int pressed = 0;
-        if (SUCCEEDED(show(&config, &pressed, nullptr, nullptr))) {
-            switch (pressed) {
-            case IDYES:
-                return PromptAnswer::yes;
-            case IDNO:
-                return PromptAnswer::no;
-            case yesToAllId:
-                return PromptAnswer::yesToAll;
-            case noToAllId:
-                return PromptAnswer::noToAll;
-            default:
-                return PromptAnswer::cancel;
-            }
-        }
+        if (SUCCEEDED(show(&config, &pressed, nullptr, nullptr)))
+            return answerOf(pressed);
     }
     const UINT style = MB_YESNOCANCEL | MB_DEFBUTTON1 | (errorIcon ? MB_ICONERROR : MB_ICONWARNING);
-    switch (MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), style)) {
-    case IDYES:
-        return PromptAnswer::yes;
-    case IDNO:
-        return PromptAnswer::no;
-    default:
-        return PromptAnswer::cancel;
-    }
+    return answerOf(MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), style));
 }
 
 std::optional<std::u16string> browseForFolder(std::u16string_view title)
