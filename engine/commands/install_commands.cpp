@@ -309,7 +309,6 @@ NativeEngine& nativeEngineOf(const Statement& st, CommandServices& services)
                                  [&services, &environment]() {
                                      return services.instanceContext(environment).nativeLogBase();
                                  },
-                                 &environment.bitnessMode,
                                  services.nativeAfterStep,
                                  services.nativeAfterPass};
         services.native = std::make_unique<NativeEngine>(std::move(context));

@@ -56,8 +56,6 @@ struct NativeRunContext {
     // The log base in force: NATIVE_LOGGING when its log set is usable,
     // else the product's cache folder and product code.
     std::function<std::u16string()> logBase;
-    // The bitness mode in force ("Win32" or "x64"), read and switched back.
-    std::u16string* bitnessMode = nullptr;
     // Test hooks of the fault-point engine: after each progress step (on
     // the worker) and after each pass (on the interface thread).
     std::function<void(EngineVariables&)> afterStep;

@@ -100,7 +100,6 @@ private:
     uint64_t progress_ = 0;
     uint64_t total_ = 0;
     bool backwards_ = false;
-    bool uninstalling_ = false;
     bool stopped_ = false;
     // A failure no one chose to ignore (a silent run, an aborted setup): the
     // action fails rather than report an incomplete change as done.
@@ -117,11 +116,5 @@ std::vector<std::pair<std::u16string, std::u16string>> headerGroup(const TScript
 
 // Version "a.b.c.d" or "<no version information>".
 std::u16string versionText(const std::optional<std::array<uint16_t, 4>>& version);
-
-// The created keys of a key path, deepest first, given which prefixes exist.
-std::vector<std::u16string> keyPrefixes(std::u16string_view key);
-
-// The folders of a path from the drive (or share) down, without the root.
-std::vector<std::u16string> folderChain(std::u16string_view folder);
 
 }  // namespace pellion

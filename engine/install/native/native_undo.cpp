@@ -246,7 +246,6 @@ bool NativePass::undoRecord(const UndoRecord& record)
 
 int NativePass::undoLogs(bool uninstall)
 {
-    uninstalling_ = uninstall;
     engine_.FlushUndoRecords();
     UndoLog& undo = engine_.undo_;
     const std::u16string base = undo.base();
